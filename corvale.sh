@@ -1,0 +1,53 @@
+#!/bin/sh
+# corvale: one command to run the program, one to test it, one to measure it.
+#   ./corvale.sh run     install what is missing, build, start corvale in classroom/
+#   ./corvale.sh test    install what is missing, build, run every test headless
+#   ./corvale.sh bench   build and print the frame-cost table
+# Installing packages needs root or sudo; it is skipped when everything is present.
+set -eu
+cd "$(dirname "$0")"
+
+PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
+libpng-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
+xvfb xdotool"
+
+install_packages() {
+  missing=""
+  for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "corvale: installing$missing"
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
+}
+
+build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_packages
+    build
+    cd classroom
+    exec ../build/corvale
+    ;;
+  test)
+    install_packages
+    build
+    cd build
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
+    ;;
+  bench)
+    install_packages
+    build
+    exec ./build/corvale_bench
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,2 @@
+// background: filled in by its own work.
+namespace background {}

@@ -1,0 +1,2 @@
+// collision: filled in by its own work.
+namespace collision {}

@@ -1,0 +1,2 @@
+// display: filled in by its own work.
+namespace display {}

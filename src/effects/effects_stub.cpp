@@ -1,0 +1,2 @@
+// effects: filled in by its own work.
+namespace effects {}

@@ -1,0 +1,2 @@
+// loadnames: filled in by its own work.
+namespace loadnames {}

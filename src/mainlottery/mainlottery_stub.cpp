@@ -1,0 +1,2 @@
+// mainlottery: filled in by its own work.
+namespace mainlottery {}

@@ -1,0 +1,2 @@
+// outputf: filled in by its own work.
+namespace outputf {}

@@ -1,0 +1,50 @@
+#pragma once
+// The window and the loop: update at a fixed 60 ticks a second, draw once per displayed frame,
+// pace frames to 60 a second where there is no vsync. Also owns the single mapping between the
+// logical 640 x 480 screen and the window's device pixels.
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kLogicalW = 640;
+constexpr int kLogicalH = 480;
+
+struct Image;
+
+class Game {
+ public:
+  virtual ~Game() = default;
+  virtual void Update() = 0;
+  virtual void Draw(Image* screen) = 0;
+};
+
+// The logical screen placed uniformly scaled and letterboxed in the drawable.
+struct ScreenMap {
+  int deviceW = kLogicalW, deviceH = kLogicalH;  // drawable size in device pixels
+  double scale = 1;                               // device pixels per logical pixel
+  double offX = 0, offY = 0;                      // device position of logical (0, 0)
+};
+
+ScreenMap MapFor(int deviceW, int deviceH);
+const ScreenMap& CurrentMap();
+// Device pixel -> logical pixel; false when outside the picture.
+bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, double* ly);
+void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy);
+
+// Creates the GL context on a hidden window so images can be made before the window is shown.
+void InitVideo();
+// Sets the window's size, title and resizability and shows it.
+void OpenWindow(int w, int h, const char* title, bool resizable);
+// Straight-alpha RGBA icon.
+void SetWindowIcon(int w, int h, const uint8_t* rgba);
+// Runs until the window is closed or the process is asked to quit.
+void Run(Game& game);
+
+// For tests and benchmarks: resize the drawable (offscreen driver) and begin/end a frame by hand.
+void SetWindowSizeForTest(int w, int h);
+void BeginFrame();
+void EndFrame();
+// Samples SDL into Input() (the loop calls it once per tick).
+void PollInput();
+
+}  // namespace platform

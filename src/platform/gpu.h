@@ -1,0 +1,75 @@
+#pragma once
+// GPU images and drawing. Every call takes coordinates in the target's logical pixels
+// (640 x 480 for the screen, the image's own pixels otherwise); the screen's mapping to device
+// pixels lives in app.cpp and is applied here, so shapes are rasterised at device resolution.
+//
+// Drawing is batched into one draw list per frame (plain vertex and 16-bit index buffers with
+// one small command per texture/state change) and flushed at the end of the frame, before a
+// read-back, or when the target changes.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/geom.h"
+
+namespace platform {
+
+struct Image;  // a texture that can be drawn and drawn onto; the screen is one too
+
+// A transparent w x h image.
+Image* NewImage(int w, int h);
+// An image from straight-alpha RGBA bytes, rows top to bottom. Stored premultiplied.
+Image* NewImageRGBA(int w, int h, const uint8_t* rgba);
+// The region [x0, x1) x [y0, y1) of `parent`, sharing its pixels.
+Image* SubImage(Image* parent, int x0, int y0, int x1, int y1);
+int ImageWidth(const Image* image);
+int ImageHeight(const Image* image);
+
+// The screen of the current frame, 640 x 480 logical pixels.
+Image* Screen();
+
+// One triangle corner: destination in target pixels, source in source-image pixels,
+// straight (not premultiplied) colour.
+struct Vertex {
+  float dstX, dstY, srcX, srcY, r, g, b, a;
+};
+
+enum class FillRule {
+  PaintAll,  // every triangle paints; overlaps paint twice
+  EvenOdd,   // a pixel is painted when an odd number of triangles cover it (stencil pass)
+};
+
+// Draws indexed triangles sampling `source` (nearest), blended source-over.
+// Anti-aliasing is not offered: every shape of the program has hard edges.
+void DrawTriangles(Image* target, std::span<const Vertex> vertices, std::span<const uint16_t> indices,
+                   Image* source, FillRule rule);
+
+// Draws `source` placed by `placement` (source pixels to target pixels), nearest sampling.
+void DrawImage(Image* target, Image* source, const Affine& placement, ColorScale scale);
+
+// A fragment shader. The platform supplies the version line and these declarations:
+//   uniform sampler2D Image0;   // the source image, premultiplied
+//   uniform vec2 Image0Size;    // its size in pixels
+//   in vec2 SrcPos;             // the source position mapped onto this pixel, in source pixels
+//   out vec4 FragColor;         // premultiplied output, blended source-over
+// plus any `uniform float` the source declares. The source supplies main().
+struct Shader;
+// Compiles; on failure returns null and puts the compiler's text in *error.
+Shader* CompileShader(std::string_view source, std::string* error);
+// Draws a rectangle as large as `source`, placed by `placement`, through `shader`.
+void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
+                    std::span<const std::pair<const char*, float>> uniforms, Image* source);
+
+// Device pixels of the target as RGBA bytes, rows top to bottom (flushes pending drawing first).
+// For the screen, (x, y) are device pixels of the window; for an image, its own pixels.
+std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h);
+
+// Used by the window layer.
+void GpuInit();           // after the GL context exists
+void BeginScreenFrame();  // clears the window black and readies the screen target
+void FlushDrawing();      // submits everything pending
+
+}  // namespace platform

@@ -1,0 +1,2 @@
+// seats: filled in by its own work.
+namespace seats {}

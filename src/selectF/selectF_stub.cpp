@@ -1,0 +1,2 @@
+// selectF: filled in by its own work.
+namespace selectF {}

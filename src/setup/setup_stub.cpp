@@ -1,0 +1,2 @@
+// setup: filled in by its own work.
+namespace setup {}

@@ -1,0 +1,2 @@
+// show: filled in by its own work.
+namespace show {}

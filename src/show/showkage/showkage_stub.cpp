@@ -1,0 +1,2 @@
+// showkage: filled in by its own work.
+namespace showkage {}

@@ -1,0 +1,2 @@
+// sound: filled in by its own work.
+namespace sound {}

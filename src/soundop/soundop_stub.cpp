@@ -1,0 +1,2 @@
+// soundop: filled in by its own work.
+namespace soundop {}

@@ -1,0 +1,2 @@
+// button: filled in by its own work.
+namespace button {}

@@ -1,0 +1,2 @@
+// convbutton: filled in by its own work.
+namespace convbutton {}

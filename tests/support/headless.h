@@ -1,0 +1,29 @@
+#pragma once
+// A headless screen for tests: SDL's offscreen video driver gives a real GL 3.3 context on Mesa
+// without a display. Tests draw through the real code, then read pixels back.
+#include <cstdint>
+
+#include "platform/gpu.h"
+
+namespace testsupport {
+
+// Starts video at w x h device pixels (idempotent; later calls resize) and makes the white
+// images the shapes draw from.
+void StartHeadless(int w = 640, int h = 480);
+// StartHeadless plus the shared font faces.
+void StartHeadlessWithFonts(int w = 640, int h = 480);
+
+// Begins a frame: the screen cleared to black.
+void BeginFrame();
+// 0xRRGGBB of the screen at device pixel (x, y); at a 640 x 480 window that is the logical pixel.
+uint32_t Probe(int x, int y);
+// Premultiplied 0xAARRGGBB of an offscreen image's pixel.
+uint32_t ProbeImage(platform::Image* image, int x, int y);
+
+// Channel helpers and a tolerant comparison.
+inline int Red(uint32_t c) { return (c >> 16) & 0xff; }
+inline int Green(uint32_t c) { return (c >> 8) & 0xff; }
+inline int Blue(uint32_t c) { return c & 0xff; }
+bool Near(uint32_t a, uint32_t b, int tolerance = 2);
+
+}  // namespace testsupport
