@@ -1,2 +1,0 @@
-// collision: filled in by its own work.
-namespace collision {}

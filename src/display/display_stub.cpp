@@ -1,2 +1,0 @@
-// display: filled in by its own work.
-namespace display {}

@@ -1,2 +1,0 @@
-// selectF: filled in by its own work.
-namespace selectF {}

@@ -1,2 +1,0 @@
-// button: filled in by its own work.
-namespace button {}

@@ -1,2 +1,0 @@
-// convbutton: filled in by its own work.
-namespace convbutton {}
