@@ -1,2 +1,0 @@
-// sound: filled in by its own work.
-namespace sound {}

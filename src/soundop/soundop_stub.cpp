@@ -1,2 +1,0 @@
-// soundop: filled in by its own work.
-namespace soundop {}
