@@ -67,6 +67,18 @@ void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
 // For the screen, (x, y) are device pixels of the window; for an image, its own pixels.
 std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h);
 
+// Like DrawTriangles, but the vertex colours are already premultiplied multipliers of the
+// source's premultiplied colour (images and text use this; their colour scale is applied as is).
+void DrawTrianglesPremultiplied(Image* target, std::span<const Vertex> vertices,
+                                std::span<const uint16_t> indices, Image* source);
+// Replaces a region of an image's pixels with premultiplied RGBA bytes (the glyph atlas).
+void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* premultipliedRgba);
+// Device pixels per target pixel (the screen's scale; 1 for images).
+double TargetScale(const Image* target);
+// The device position of a target point and back (identity for images).
+void TargetToDevice(const Image* target, double x, double y, double* dx, double* dy);
+void DeviceToTarget(const Image* target, double dx, double dy, double* x, double* y);
+
 // Used by the window layer.
 void GpuInit();           // after the GL context exists
 void BeginScreenFrame();  // clears the window black and readies the screen target

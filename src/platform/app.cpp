@@ -1,0 +1,216 @@
+#include "platform/app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/fatal.h"
+#include "platform/gpu.h"
+#include "platform/input.h"
+
+namespace platform {
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_GLContext context = nullptr;
+ScreenMap currentMap;
+InputState input;
+double pendingWheelX = 0, pendingWheelY = 0;
+
+void RefreshMap() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  if (w > 0 && h > 0) currentMap = MapFor(w, h);
+}
+
+void SleepSeconds(double s) {
+  if (s <= 0) return;
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(s);
+  ts.tv_nsec = static_cast<long>((s - static_cast<double>(ts.tv_sec)) * 1e9);
+  nanosleep(&ts, nullptr);
+}
+
+double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
+
+}  // namespace
+
+InputState& Input() { return input; }
+
+ScreenMap MapFor(int deviceW, int deviceH) {
+  ScreenMap m;
+  m.deviceW = deviceW;
+  m.deviceH = deviceH;
+  m.scale = std::min(static_cast<double>(deviceW) / kLogicalW, static_cast<double>(deviceH) / kLogicalH);
+  // Whole-pixel offsets keep the picture's pixel grid aligned with the device's.
+  m.offX = std::floor((deviceW - kLogicalW * m.scale) / 2);
+  m.offY = std::floor((deviceH - kLogicalH * m.scale) / 2);
+  return m;
+}
+
+const ScreenMap& CurrentMap() { return currentMap; }
+
+bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, double* ly) {
+  *lx = (dx - map.offX) / map.scale;
+  *ly = (dy - map.offY) / map.scale;
+  return *lx >= 0 && *ly >= 0 && *lx < kLogicalW && *ly < kLogicalH;
+}
+
+void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy) {
+  *dx = map.offX + lx * map.scale;
+  *dy = map.offY + ly * map.scale;
+}
+
+void InitVideo() {
+  if (window) return;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fatal(std::string("video: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  // Hidden until the entry routine has made everything the first frame needs.
+  window = SDL_CreateWindow("corvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalW, kLogicalH,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) Fatal(std::string("window: ") + SDL_GetError());
+  context = SDL_GL_CreateContext(window);
+  if (!context) Fatal(std::string("OpenGL 3.3: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(1);
+  RefreshMap();
+  GpuInit();
+}
+
+void OpenWindow(int w, int h, const char* title, bool resizable) {
+  SDL_SetWindowSize(window, w, h);
+  SDL_SetWindowTitle(window, title);
+  SDL_SetWindowResizable(window, resizable ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_ShowWindow(window);
+  RefreshMap();
+}
+
+void SetWindowIcon(int w, int h, const uint8_t* rgba) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), w, h, 32, w * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
+
+void SetWindowSizeForTest(int w, int h) {
+  SDL_SetWindowSize(window, w, h);
+  SDL_PumpEvents();
+  RefreshMap();
+  if (currentMap.deviceW != w || currentMap.deviceH != h) currentMap = MapFor(w, h);
+}
+
+void BeginFrame() {
+  RefreshMap();
+  BeginScreenFrame();
+}
+
+void EndFrame() {
+  FlushDrawing();
+  SDL_GL_SwapWindow(window);
+}
+
+void PollInput() {
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  input.keys[KeyEnter] = keys[SDL_SCANCODE_RETURN];
+  input.keys[KeyUp] = keys[SDL_SCANCODE_UP];
+  input.keys[KeyDown] = keys[SDL_SCANCODE_DOWN];
+  input.keys[KeyLeft] = keys[SDL_SCANCODE_LEFT];
+  input.keys[KeyRight] = keys[SDL_SCANCODE_RIGHT];
+  input.keys[KeyW] = keys[SDL_SCANCODE_W];
+  input.keys[KeyA] = keys[SDL_SCANCODE_A];
+  input.keys[KeyS] = keys[SDL_SCANCODE_S];
+  input.keys[KeyD] = keys[SDL_SCANCODE_D];
+  input.keys[KeyF1] = keys[SDL_SCANCODE_F1];
+  input.keys[KeyF2] = keys[SDL_SCANCODE_F2];
+  input.keys[KeyF3] = keys[SDL_SCANCODE_F3];
+  input.keys[KeyCtrl] = keys[SDL_SCANCODE_LCTRL] || keys[SDL_SCANCODE_RCTRL];
+  input.keys[KeySpace] = keys[SDL_SCANCODE_SPACE];
+
+  int mx = 0, my = 0;
+  Uint32 buttons = SDL_GetMouseState(&mx, &my);
+  input.mouseL = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
+  input.mouseM = buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE);
+  input.mouseR = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
+  input.mouseX = input.mouseY = -10000;
+  if (SDL_GetMouseFocus() == window) {
+    // Window coordinates are points; the picture is laid out in drawable pixels.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    double dx = (mx + 0.5) * currentMap.deviceW / std::max(ww, 1);
+    double dy = (my + 0.5) * currentMap.deviceH / std::max(wh, 1);
+    double lx, ly;
+    if (DeviceToLogical(currentMap, dx, dy, &lx, &ly)) {
+      input.mouseX = static_cast<int>(std::floor(lx));
+      input.mouseY = static_cast<int>(std::floor(ly));
+    }
+  }
+  // The wheel moved since the last tick belongs to this tick only.
+  input.wheelX = pendingWheelX;
+  input.wheelY = pendingWheelY;
+  pendingWheelX = pendingWheelY = 0;
+}
+
+void Run(Game& game) {
+  constexpr double kTick = 1.0 / 60.0;
+  double last = Now();
+  double accumulator = kTick;  // the first frame follows one update
+  double nextFrame = last;
+  bool running = true;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          running = false;
+          break;
+        case SDL_MOUSEWHEEL: {
+          double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+          pendingWheelX += e.wheel.preciseX * sign;
+          pendingWheelY += e.wheel.preciseY * sign;
+          break;
+        }
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshMap();
+          break;
+        default:
+          break;
+      }
+    }
+    if (!running) break;
+
+    double now = Now();
+    accumulator += now - last;
+    last = now;
+    // After a stall (a dragged window, a slow disk) catch up a little, not for ever.
+    accumulator = std::min(accumulator, 0.25);
+    while (accumulator >= kTick) {
+      PollInput();
+      game.Update();
+      accumulator -= kTick;
+    }
+
+    BeginFrame();
+    game.Draw(Screen());
+    EndFrame();
+
+    // Without vsync (Xvfb, offscreen) the loop would spin at hundreds of frames a second:
+    // sleep until the next 60 Hz slot instead.
+    nextFrame += kTick;
+    double after = Now();
+    if (nextFrame < after - kTick) nextFrame = after;  // fell behind: do not try to catch up
+    SleepSeconds(nextFrame - after);
+  }
+}
+
+}  // namespace platform

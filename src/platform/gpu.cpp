@@ -1,0 +1,566 @@
+#include "platform/gpu.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/fatal.h"
+
+namespace platform {
+
+// Pixels live in GL textures with row 0 at the top of the picture. Offscreen images render
+// through their own framebuffer with y pointing the same way; the screen is the window's
+// framebuffer, whose rows run bottom-up, so its projection flips.
+struct Texture {
+  GLuint tex = 0;
+  GLuint fbo = 0;
+  GLuint stencil = 0;
+  int w = 0, h = 0;
+};
+
+struct Image {
+  Texture* texture = nullptr;  // null for the screen
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+};
+
+struct Shader {
+  GLuint program = 0;
+  GLint projLoc = -1, imageLoc = -1, sizeLoc = -1;
+};
+
+namespace {
+
+enum class Mode : uint8_t { Paint, StencilInvert, StencilCover, Custom };
+
+struct GpuVertex {
+  float x, y, u, v, r, g, b, a;
+};
+
+constexpr int kMaxUniforms = 4;
+
+// One draw call: a run of indices sharing target, texture, mode and shader.
+struct Command {
+  Image* target;
+  GLuint texture;
+  Mode mode;
+  Shader* shader;
+  uint32_t vtxOffset;
+  uint32_t idxOffset;
+  uint32_t idxCount;
+  uint32_t vtxCount;
+  int uniformCount;
+  const char* uniformNames[kMaxUniforms];
+  float uniformValues[kMaxUniforms];
+  float sourceW, sourceH;
+};
+
+Image screenImage;
+Shader paintShader;
+GLuint vao = 0, vbo = 0, ebo = 0;
+size_t vboCapacity = 0, eboCapacity = 0;
+
+std::vector<GpuVertex> vertices;
+std::vector<uint16_t> indices;
+std::vector<Command> commands;
+
+const char* kVertexSource = R"(#version 330 core
+layout(location = 0) in vec2 Pos;
+layout(location = 1) in vec2 Src;
+layout(location = 2) in vec4 Col;
+uniform vec4 Proj;  // ndc = pos * Proj.xy + Proj.zw
+out vec2 SrcPos;
+out vec4 Color;
+void main() {
+  SrcPos = Src;
+  Color = Col;
+  gl_Position = vec4(Pos * Proj.xy + Proj.zw, 0.0, 1.0);
+}
+)";
+
+const char* kPaintFragment = R"(#version 330 core
+uniform sampler2D Image0;
+in vec2 SrcPos;
+in vec4 Color;
+out vec4 FragColor;
+void main() { FragColor = texture(Image0, SrcPos) * Color; }
+)";
+
+const char* kCustomPrelude = R"(#version 330 core
+uniform sampler2D Image0;
+uniform vec2 Image0Size;
+in vec2 SrcPos;
+in vec4 Color;
+out vec4 FragColor;
+#line 1
+)";
+
+bool CompileStage(GLenum kind, const std::string& source, GLuint* out, std::string* error) {
+  GLuint s = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::string log(std::max(len, 1), '\0');
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    *error = log.empty() ? "shader compile error" : log;
+    glDeleteShader(s);
+    return false;
+  }
+  *out = s;
+  return true;
+}
+
+bool Link(const std::string& fragment, Shader* shader, std::string* error) {
+  GLuint vs = 0, fs = 0;
+  if (!CompileStage(GL_VERTEX_SHADER, kVertexSource, &vs, error)) return false;
+  if (!CompileStage(GL_FRAGMENT_SHADER, fragment, &fs, error)) {
+    glDeleteShader(vs);
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::string log(std::max(len, 1), '\0');
+    glGetProgramInfoLog(p, len, nullptr, log.data());
+    *error = log;
+    glDeleteProgram(p);
+    return false;
+  }
+  shader->program = p;
+  shader->projLoc = glGetUniformLocation(p, "Proj");
+  shader->imageLoc = glGetUniformLocation(p, "Image0");
+  shader->sizeLoc = glGetUniformLocation(p, "Image0Size");
+  return true;
+}
+
+bool IsScreen(const Image* image) { return image->texture == nullptr; }
+
+void EnsureFramebuffer(Texture* t) {
+  if (t->fbo) return;
+  glGenFramebuffers(1, &t->fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->tex, 0);
+}
+
+void EnsureStencil(Texture* t) {
+  EnsureFramebuffer(t);
+  if (t->stencil) return;
+  glGenRenderbuffers(1, &t->stencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, t->stencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, t->w, t->h);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->stencil);
+  glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+// Binds the target's framebuffer, viewport, scissor and returns its projection.
+void BindTarget(Image* target, float proj[4]) {
+  if (IsScreen(target)) {
+    const ScreenMap& m = CurrentMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m.deviceW, m.deviceH);
+    glEnable(GL_SCISSOR_TEST);
+    int sx = static_cast<int>(std::lround(m.offX));
+    int sy = static_cast<int>(std::lround(m.offY));
+    int sw = static_cast<int>(std::lround(kLogicalW * m.scale));
+    int sh = static_cast<int>(std::lround(kLogicalH * m.scale));
+    glScissor(sx, m.deviceH - sy - sh, sw, sh);
+    proj[0] = static_cast<float>(2.0 * m.scale / m.deviceW);
+    proj[1] = static_cast<float>(-2.0 * m.scale / m.deviceH);
+    proj[2] = static_cast<float>(2.0 * m.offX / m.deviceW - 1.0);
+    proj[3] = static_cast<float>(1.0 - 2.0 * m.offY / m.deviceH);
+  } else {
+    Texture* t = target->texture;
+    EnsureFramebuffer(t);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glViewport(0, 0, t->w, t->h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(target->x0, target->y0, target->w, target->h);
+    proj[0] = 2.0f / t->w;
+    proj[1] = 2.0f / t->h;
+    proj[2] = -1.0f + 2.0f * target->x0 / t->w;
+    proj[3] = -1.0f + 2.0f * target->y0 / t->h;
+  }
+}
+
+Command& CommandFor(Image* target, GLuint texture, Mode mode, Shader* shader, size_t newVertices) {
+  if (!commands.empty()) {
+    Command& last = commands.back();
+    if (last.target == target && last.texture == texture && last.mode == mode && last.shader == shader &&
+        mode == Mode::Paint && last.vtxCount + newVertices <= 65535) {
+      return last;
+    }
+  }
+  Command c{};
+  c.target = target;
+  c.texture = texture;
+  c.mode = mode;
+  c.shader = shader;
+  c.vtxOffset = static_cast<uint32_t>(vertices.size());
+  c.idxOffset = static_cast<uint32_t>(indices.size());
+  commands.push_back(c);
+  return commands.back();
+}
+
+void Append(Command& c, const GpuVertex* vs, size_t nv, const uint16_t* is, size_t ni) {
+  uint32_t base = c.vtxCount;
+  vertices.insert(vertices.end(), vs, vs + nv);
+  for (size_t i = 0; i < ni; ++i) indices.push_back(static_cast<uint16_t>(is[i] + base));
+  c.vtxCount += static_cast<uint32_t>(nv);
+  c.idxCount += static_cast<uint32_t>(ni);
+}
+
+GLuint TextureOf(Image* source) { return source && source->texture ? source->texture->tex : 0; }
+
+void TexSize(Image* source, float* w, float* h) {
+  *w = source && source->texture ? static_cast<float>(source->texture->w) : 1.0f;
+  *h = source && source->texture ? static_cast<float>(source->texture->h) : 1.0f;
+}
+
+// Converts caller vertices (source in pixels) into GPU vertices (normalised source).
+void Convert(std::span<const Vertex> in, Image* source, bool premultiply, std::vector<GpuVertex>* out) {
+  float tw, th;
+  TexSize(source, &tw, &th);
+  out->clear();
+  for (const Vertex& v : in) {
+    float a = v.a;
+    float r = v.r, g = v.g, b = v.b;
+    if (premultiply) {
+      // Straight colours: an alpha outside 0..1 (a spark past the top edge) would brighten or
+      // darken what lies under it, so it is clamped.
+      a = std::clamp(a, 0.0f, 1.0f);
+      r *= a;
+      g *= a;
+      b *= a;
+    }
+    out->push_back({v.dstX, v.dstY, v.srcX / tw, v.srcY / th, r, g, b, a});
+  }
+}
+
+std::vector<GpuVertex> scratch;
+
+void Submit(Image* target, Image* source, std::span<const uint16_t> idx, Mode mode) {
+  Command& c = CommandFor(target, TextureOf(source), mode, nullptr, scratch.size());
+  Append(c, scratch.data(), scratch.size(), idx.data(), idx.size());
+}
+
+void UploadBuffers() {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  size_t vbytes = vertices.size() * sizeof(GpuVertex);
+  if (vbytes > vboCapacity) {
+    vboCapacity = std::max(vbytes, vboCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, vboCapacity, nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, vertices.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+  size_t ibytes = indices.size() * sizeof(uint16_t);
+  if (ibytes > eboCapacity) {
+    eboCapacity = std::max(ibytes, eboCapacity * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, eboCapacity, nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, indices.data());
+}
+
+}  // namespace
+
+void GpuInit() {
+  std::string error;
+  if (!Link(kPaintFragment, &paintShader, &error)) Fatal(error);
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ebo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(0));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(8));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  screenImage.w = kLogicalW;
+  screenImage.h = kLogicalH;
+  vertices.reserve(1 << 16);
+  indices.reserve(1 << 17);
+  commands.reserve(256);
+}
+
+Image* Screen() { return &screenImage; }
+
+static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
+  auto* t = new Texture;
+  t->w = w;
+  t->h = h;
+  glGenTextures(1, &t->tex);
+  glBindTexture(GL_TEXTURE_2D, t->tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  std::vector<uint8_t> zeros;
+  if (!premultiplied) {
+    zeros.assign(static_cast<size_t>(w) * h * 4, 0);
+    premultiplied = zeros.data();
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+  auto* img = new Image;
+  img->texture = t;
+  img->w = w;
+  img->h = h;
+  return img;
+}
+
+Image* NewImage(int w, int h) { return MakeImage(w, h, nullptr); }
+
+Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
+  std::vector<uint8_t> pm(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < pm.size(); i += 4) {
+    unsigned a = rgba[i + 3];
+    pm[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
+    pm[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
+    pm[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+    pm[i + 3] = static_cast<uint8_t>(a);
+  }
+  return MakeImage(w, h, pm.data());
+}
+
+Image* SubImage(Image* parent, int x0, int y0, int x1, int y1) {
+  auto* img = new Image;
+  img->texture = parent->texture;
+  img->x0 = x0;
+  img->y0 = y0;
+  img->w = x1 - x0;
+  img->h = y1 - y0;
+  return img;
+}
+
+int ImageWidth(const Image* image) { return image->w; }
+int ImageHeight(const Image* image) { return image->h; }
+
+double TargetScale(const Image* target) { return IsScreen(target) ? CurrentMap().scale : 1.0; }
+
+void TargetToDevice(const Image* target, double x, double y, double* dx, double* dy) {
+  if (IsScreen(target)) {
+    LogicalToDevice(CurrentMap(), x, y, dx, dy);
+  } else {
+    *dx = x;
+    *dy = y;
+  }
+}
+
+void DeviceToTarget(const Image* target, double dx, double dy, double* x, double* y) {
+  if (IsScreen(target)) {
+    const ScreenMap& m = CurrentMap();
+    *x = (dx - m.offX) / m.scale;
+    *y = (dy - m.offY) / m.scale;
+  } else {
+    *x = dx;
+    *y = dy;
+  }
+}
+
+void DrawTriangles(Image* target, std::span<const Vertex> vs, std::span<const uint16_t> is, Image* source,
+                   FillRule rule) {
+  if (vs.empty() || is.empty()) return;
+  Convert(vs, source, true, &scratch);
+  if (rule == FillRule::PaintAll) {
+    Submit(target, source, is, Mode::Paint);
+    return;
+  }
+  // Even-odd: flip the stencil once per covering triangle, then paint the bounding box where
+  // the count is odd, clearing the stencil on the way. The cover takes the first vertex's
+  // colour and source: every even-odd shape of the program is one colour.
+  if (!IsScreen(target)) EnsureStencil(target->texture);
+  Submit(target, source, is, Mode::StencilInvert);
+  float x0 = vs[0].dstX, x1 = x0, y0 = vs[0].dstY, y1 = y0;
+  for (const Vertex& v : vs) {
+    x0 = std::min(x0, v.dstX);
+    x1 = std::max(x1, v.dstX);
+    y0 = std::min(y0, v.dstY);
+    y1 = std::max(y1, v.dstY);
+  }
+  Vertex c = vs[0];
+  Vertex quad[4] = {c, c, c, c};
+  quad[0].dstX = x0; quad[0].dstY = y0;
+  quad[1].dstX = x1; quad[1].dstY = y0;
+  quad[2].dstX = x1; quad[2].dstY = y1;
+  quad[3].dstX = x0; quad[3].dstY = y1;
+  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  Convert(quad, source, true, &scratch);
+  Submit(target, source, kQuad, Mode::StencilCover);
+}
+
+void DrawTrianglesPremultiplied(Image* target, std::span<const Vertex> vs, std::span<const uint16_t> is,
+                                Image* source) {
+  if (vs.empty() || is.empty()) return;
+  Convert(vs, source, false, &scratch);
+  Submit(target, source, is, Mode::Paint);
+}
+
+void DrawImage(Image* target, Image* source, const Affine& placement, ColorScale scale) {
+  float w = static_cast<float>(source->w), h = static_cast<float>(source->h);
+  float sx = static_cast<float>(source->x0), sy = static_cast<float>(source->y0);
+  Vertex q[4];
+  const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  for (int i = 0; i < 4; ++i) {
+    double x, y;
+    placement.Apply(corners[i][0], corners[i][1], &x, &y);
+    q[i] = {static_cast<float>(x), static_cast<float>(y), sx + static_cast<float>(corners[i][0]),
+            sy + static_cast<float>(corners[i][1]), scale.r, scale.g, scale.b, scale.a};
+  }
+  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  DrawTrianglesPremultiplied(target, q, kQuad, source);
+}
+
+Shader* CompileShader(std::string_view source, std::string* error) {
+  auto* s = new Shader;
+  std::string full = kCustomPrelude;
+  full.append(source);
+  if (!Link(full, s, error)) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
+                    std::span<const std::pair<const char*, float>> uniforms, Image* source) {
+  float w = static_cast<float>(source->w), h = static_cast<float>(source->h);
+  GpuVertex q[4];
+  const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  for (int i = 0; i < 4; ++i) {
+    double x, y;
+    placement.Apply(corners[i][0], corners[i][1], &x, &y);
+    // The shader gets source positions in pixels, not normalised.
+    q[i] = {static_cast<float>(x), static_cast<float>(y), source->x0 + corners[i][0],
+            source->y0 + corners[i][1], 1, 1, 1, 1};
+  }
+  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  Command& c = CommandFor(target, TextureOf(source), Mode::Custom, shader, 4);
+  c.uniformCount = static_cast<int>(std::min<size_t>(uniforms.size(), kMaxUniforms));
+  for (int i = 0; i < c.uniformCount; ++i) {
+    c.uniformNames[i] = uniforms[i].first;
+    c.uniformValues[i] = uniforms[i].second;
+  }
+  TexSize(source, &c.sourceW, &c.sourceH);
+  Append(c, q, 4, kQuad, 6);
+}
+
+void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* rgba) {
+  glBindTexture(GL_TEXTURE_2D, image->texture->tex);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, image->x0 + x, image->y0 + y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void FlushDrawing() {
+  if (commands.empty()) return;
+  UploadBuffers();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  Image* boundTarget = nullptr;
+  Shader* boundShader = nullptr;
+  float proj[4] = {1, 1, 0, 0};
+  for (const Command& c : commands) {
+    if (c.target != boundTarget) {
+      BindTarget(c.target, proj);
+      boundTarget = c.target;
+      boundShader = nullptr;
+    }
+    Shader* sh = c.mode == Mode::Custom ? c.shader : &paintShader;
+    if (sh != boundShader) {
+      glUseProgram(sh->program);
+      glUniform4fv(sh->projLoc, 1, proj);
+      glUniform1i(sh->imageLoc, 0);
+      boundShader = sh;
+    }
+    if (c.mode == Mode::Custom) {
+      if (sh->sizeLoc >= 0) glUniform2f(sh->sizeLoc, c.sourceW, c.sourceH);
+      for (int i = 0; i < c.uniformCount; ++i) {
+        glUniform1f(glGetUniformLocation(sh->program, c.uniformNames[i]), c.uniformValues[i]);
+      }
+    }
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    switch (c.mode) {
+      case Mode::Paint:
+      case Mode::Custom:
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        break;
+      case Mode::StencilInvert:
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilMask(0xff);
+        glStencilFunc(GL_ALWAYS, 0, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+        break;
+      case Mode::StencilCover:
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xff);
+        glStencilFunc(GL_NOTEQUAL, 0, 0xff);
+        glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        break;
+    }
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(c.idxCount), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<void*>(static_cast<uintptr_t>(c.idxOffset) * sizeof(uint16_t)),
+                             static_cast<GLint>(c.vtxOffset));
+  }
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  commands.clear();
+  vertices.clear();
+  indices.clear();
+}
+
+void BeginScreenFrame() {
+  FlushDrawing();
+  const ScreenMap& m = CurrentMap();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, m.deviceW, m.deviceH);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClearStencil(0);
+  glStencilMask(0xff);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h) {
+  FlushDrawing();
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  if (IsScreen(target)) {
+    const ScreenMap& m = CurrentMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<uint8_t> raw(out.size());
+    glReadPixels(x, m.deviceH - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    for (int row = 0; row < h; ++row) {
+      std::memcpy(&out[static_cast<size_t>(row) * w * 4], &raw[static_cast<size_t>(h - 1 - row) * w * 4],
+                  static_cast<size_t>(w) * 4);
+    }
+  } else {
+    EnsureFramebuffer(target->texture);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->texture->fbo);
+    glReadPixels(target->x0 + x, target->y0 + y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  }
+  return out;
+}
+
+}  // namespace platform

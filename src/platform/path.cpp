@@ -1,0 +1,223 @@
+#include "platform/path.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Segments for an arc: fine enough that the chord stays within a fraction of a device pixel
+// on a projector-sized window (up to about three device pixels per logical pixel).
+int ArcSegments(double radius, double sweep) {
+  double r = std::max(std::fabs(radius), 0.5) * 3.0;
+  double step = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / r));
+  step = std::clamp(step, 0.02, 0.8);
+  return std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
+}
+
+bool Near(PathPoint a, float x, float y) { return std::fabs(a.x - x) < 0.01f && std::fabs(a.y - y) < 0.01f; }
+
+}  // namespace
+
+void Path::MoveTo(float x, float y) {
+  subpaths_.emplace_back();
+  subpaths_.back().points.push_back({x, y});
+}
+
+void Path::LineTo(float x, float y) {
+  if (subpaths_.empty() || subpaths_.back().closed) {
+    subpaths_.emplace_back();
+    subpaths_.back().points.push_back({x, y});
+    return;
+  }
+  auto& pts = subpaths_.back().points;
+  if (!pts.empty() && Near(pts.back(), x, y)) return;
+  pts.push_back({x, y});
+}
+
+static void AppendArc(Path* path, double cx, double cy, double r, double a0, double sweep) {
+  int n = ArcSegments(r, sweep);
+  for (int i = 0; i <= n; ++i) {
+    double a = a0 + sweep * i / n;
+    path->LineTo(static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a)));
+  }
+}
+
+void Path::Arc(float cx, float cy, float radius, float startAngle, float endAngle) {
+  double a0 = startAngle, a1 = endAngle;
+  while (a1 < a0) a1 += kTwoPi;
+  if (a1 - a0 >= kTwoPi) a1 = a0 + kTwoPi;
+  AppendArc(this, cx, cy, radius, a0, a1 - a0);
+}
+
+void Path::ArcTo(float x1, float y1, float x2, float y2, float radius) {
+  if (subpaths_.empty() || subpaths_.back().points.empty()) {
+    MoveTo(x1, y1);
+    return;
+  }
+  PathPoint p0 = subpaths_.back().points.back();
+  double ax = p0.x - x1, ay = p0.y - y1;  // corner -> current point
+  double bx = x2 - x1, by = y2 - y1;      // corner -> second point
+  double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (la < 1e-6 || lb < 1e-6 || radius <= 0) {
+    LineTo(x1, y1);
+    return;
+  }
+  ax /= la; ay /= la; bx /= lb; by /= lb;
+  double cosTheta = std::clamp(ax * bx + ay * by, -1.0, 1.0);
+  double theta = std::acos(cosTheta);  // angle at the corner
+  if (theta < 1e-6 || std::fabs(theta - 3.141592653589793) < 1e-6) {
+    LineTo(x1, y1);
+    return;
+  }
+  double dist = radius / std::tan(theta / 2);
+  double t1x = x1 + ax * dist, t1y = y1 + ay * dist;
+  double t2x = x1 + bx * dist, t2y = y1 + by * dist;
+  double mx = ax + bx, my = ay + by, lm = std::hypot(mx, my);
+  double cd = radius / std::sin(theta / 2);
+  double cx = x1 + mx / lm * cd, cy = y1 + my / lm * cd;
+  double a0 = std::atan2(t1y - cy, t1x - cx), a1 = std::atan2(t2y - cy, t2x - cx);
+  double sweep = a1 - a0;
+  while (sweep > 3.141592653589793) sweep -= kTwoPi;
+  while (sweep < -3.141592653589793) sweep += kTwoPi;
+  LineTo(static_cast<float>(t1x), static_cast<float>(t1y));
+  AppendArc(this, cx, cy, radius, a0, sweep);
+}
+
+void Path::Close() {
+  if (subpaths_.empty()) return;
+  Subpath& sp = subpaths_.back();
+  if (sp.points.empty() || sp.closed) return;
+  PathPoint first = sp.points.front();
+  if (!Near(sp.points.back(), first.x, first.y)) sp.points.push_back(first);
+  sp.closed = true;
+}
+
+namespace {
+
+// True when the fan from pts[0] sweeps monotonically around it by at most one turn: then its
+// triangles tile without overlap (boxes, discs, triangles, capsules).
+bool FanIsOverlapFree(const std::vector<PathPoint>& pts) {
+  double sign = 0, total = 0;
+  double ox = pts[0].x, oy = pts[0].y;
+  for (size_t i = 2; i < pts.size(); ++i) {
+    double ux = pts[i - 1].x - ox, uy = pts[i - 1].y - oy;
+    double vx = pts[i].x - ox, vy = pts[i].y - oy;
+    double c = ux * vy - uy * vx, d = ux * vx + uy * vy;
+    if (std::fabs(c) < 1e-9) {
+      if (d < 0) return false;  // folds back through the origin
+      continue;
+    }
+    double s = c > 0 ? 1 : -1;
+    if (sign == 0) sign = s;
+    if (s != sign) return false;
+    total += std::atan2(std::fabs(c), d);
+  }
+  return total <= kTwoPi + 1e-3;
+}
+
+}  // namespace
+
+void TessellateFill(const Path& path, Triangles* out) {
+  out->points.clear();
+  out->indices.clear();
+  out->overlapFree = true;
+  int filled = 0;
+  for (const Subpath& sp : path.Subpaths()) {
+    if (sp.points.size() < 3) continue;
+    ++filled;
+    if (filled > 1 || !FanIsOverlapFree(sp.points)) out->overlapFree = false;
+    auto base = static_cast<uint16_t>(out->points.size());
+    out->points.insert(out->points.end(), sp.points.begin(), sp.points.end());
+    for (size_t i = 2; i < sp.points.size(); ++i) {
+      out->indices.push_back(base);
+      out->indices.push_back(static_cast<uint16_t>(base + i - 1));
+      out->indices.push_back(static_cast<uint16_t>(base + i));
+    }
+  }
+}
+
+namespace {
+
+void AddQuad(Triangles* out, PathPoint a, PathPoint b, double hw) {
+  double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  if (len < 1e-9) return;
+  double nx = -dy / len * hw, ny = dx / len * hw;
+  auto base = static_cast<uint16_t>(out->points.size());
+  out->points.push_back({static_cast<float>(a.x + nx), static_cast<float>(a.y + ny)});
+  out->points.push_back({static_cast<float>(b.x + nx), static_cast<float>(b.y + ny)});
+  out->points.push_back({static_cast<float>(b.x - nx), static_cast<float>(b.y - ny)});
+  out->points.push_back({static_cast<float>(a.x - nx), static_cast<float>(a.y - ny)});
+  const uint16_t q[6] = {0, 1, 2, 0, 2, 3};
+  for (uint16_t i : q) out->indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+// The round wedge on the outer side of the turn at `p` from direction d1 to d2.
+void AddJoin(Triangles* out, PathPoint p, double d1x, double d1y, double d2x, double d2y, double hw) {
+  double turn = d1x * d2y - d1y * d2x;
+  double dot = d1x * d2x + d1y * d2y;
+  if (std::fabs(turn) < 1e-9 && dot > 0) return;  // straight on: nothing to fill
+  double side = turn >= 0 ? 1 : -1;  // outer side: left of travel for a clockwise turn
+  double n1x = d1y * side, n1y = -d1x * side;
+  double n2x = d2y * side, n2y = -d2x * side;
+  double a0 = std::atan2(n1y, n1x), a1 = std::atan2(n2y, n2x);
+  double mid = std::atan2(d1y - d2y, d1x - d2x);
+  double sweep = a1 - a0;
+  while (sweep <= -3.141592653589793) sweep += kTwoPi;
+  while (sweep > 3.141592653589793) sweep -= kTwoPi;
+  // Take the way round that passes the outward direction.
+  auto norm = [](double a) {
+    a = std::fmod(a, kTwoPi);
+    return a < 0 ? a + kTwoPi : a;
+  };
+  bool contains = sweep >= 0 ? norm(mid - a0) <= sweep + 1e-9 : norm(a0 - mid) <= -sweep + 1e-9;
+  if (!contains) sweep = sweep >= 0 ? sweep - kTwoPi : sweep + kTwoPi;
+  int n = ArcSegments(hw, sweep);
+  auto centre = static_cast<uint16_t>(out->points.size());
+  out->points.push_back(p);
+  for (int i = 0; i <= n; ++i) {
+    double a = a0 + sweep * i / n;
+    out->points.push_back({static_cast<float>(p.x + hw * std::cos(a)), static_cast<float>(p.y + hw * std::sin(a))});
+    if (i > 0) {
+      out->indices.push_back(centre);
+      out->indices.push_back(static_cast<uint16_t>(centre + i));
+      out->indices.push_back(static_cast<uint16_t>(centre + i + 1));
+    }
+  }
+}
+
+}  // namespace
+
+void TessellateStroke(const Path& path, float width, Triangles* out) {
+  out->points.clear();
+  out->indices.clear();
+  out->overlapFree = false;
+  double hw = width / 2.0;
+  for (const Subpath& sp : path.Subpaths()) {
+    std::vector<PathPoint> pts = sp.points;
+    if (sp.closed && pts.size() > 1 && Near(pts.back(), pts.front().x, pts.front().y)) pts.pop_back();
+    if (pts.size() < 2) continue;
+    size_t n = pts.size();
+    size_t segments = sp.closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) AddQuad(out, pts[i], pts[(i + 1) % n], hw);
+    auto dir = [&](size_t i, double* x, double* y) {
+      PathPoint a = pts[i % n], b = pts[(i + 1) % n];
+      double len = std::hypot(b.x - a.x, b.y - a.y);
+      *x = len > 0 ? (b.x - a.x) / len : 0;
+      *y = len > 0 ? (b.y - a.y) / len : 0;
+    };
+    size_t firstJoin = sp.closed ? 0 : 1;
+    size_t lastJoin = sp.closed ? n : n - 1;
+    for (size_t j = firstJoin; j < lastJoin; ++j) {
+      double d1x, d1y, d2x, d2y;
+      dir((j + n - 1) % n, &d1x, &d1y);
+      dir(j, &d2x, &d2y);
+      AddJoin(out, pts[j], d1x, d1y, d2x, d2y, hw);
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,233 @@
+#include "platform/text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/fatal.h"
+
+namespace platform {
+
+struct Font {
+  std::span<const uint8_t> bytes;
+};
+
+namespace {
+
+FT_Library Library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l)) Fatal("freetype: cannot initialise");
+    return l;
+  }();
+  return lib;
+}
+
+// One shared atlas of rasterised glyphs, white with the coverage as alpha (premultiplied), so
+// text draws through the same path as images and batches with them.
+constexpr int kAtlasSize = 2048;
+constexpr int kPad = 1;
+Image* atlas = nullptr;
+int shelfX = 0, shelfY = 0, shelfH = 0;
+unsigned atlasGeneration = 1;
+
+struct Glyph {
+  int x = 0, y = 0, w = 0, h = 0;  // in the atlas
+  int left = 0, top = 0;           // bitmap offset from the pen, device pixels
+  double advance = 0;              // device pixels
+};
+
+bool Reserve(int w, int h, int* x, int* y) {
+  if (!atlas) atlas = NewImage(kAtlasSize, kAtlasSize);
+  if (shelfX + w + kPad > kAtlasSize) {
+    shelfX = 0;
+    shelfY += shelfH + kPad;
+    shelfH = 0;
+  }
+  if (shelfY + h + kPad > kAtlasSize) return false;
+  *x = shelfX;
+  *y = shelfY;
+  shelfX += w + kPad;
+  shelfH = std::max(shelfH, h);
+  return true;
+}
+
+void ResetAtlas() {
+  // Pending draws may still sample the old glyphs.
+  FlushDrawing();
+  shelfX = shelfY = shelfH = 0;
+  ++atlasGeneration;
+}
+
+int DecodeUtf8(std::string_view s, size_t* i) {
+  auto b = static_cast<unsigned char>(s[*i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || *i + len > s.size()) {
+    *i += 1;
+    return 0xFFFD;
+  }
+  int cp = len == 1 ? b : b & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    auto c = static_cast<unsigned char>(s[*i + k]);
+    if ((c & 0xC0) != 0x80) {
+      *i += 1;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  *i += len;
+  return cp;
+}
+
+}  // namespace
+
+struct Face {
+  FT_Face primary = nullptr;
+  FT_Face fallback = nullptr;
+  double em = 0;      // logical pixels
+  double ascent = 0;  // logical pixels
+  double cachedScale = 0;
+  unsigned generation = 0;
+  std::unordered_map<int, Glyph> glyphs;
+
+  const Glyph& Get(int cp, double scale) {
+    if (cachedScale != scale || generation != atlasGeneration) {
+      glyphs.clear();
+      cachedScale = scale;
+      generation = atlasGeneration;
+      auto size = static_cast<FT_F26Dot6>(std::lround(em * scale * 64));
+      FT_Set_Char_Size(primary, 0, size, 72, 72);
+      if (fallback) FT_Set_Char_Size(fallback, 0, size, 72, 72);
+    }
+    auto it = glyphs.find(cp);
+    if (it != glyphs.end()) return it->second;
+    FT_Face f = primary;
+    FT_UInt index = FT_Get_Char_Index(primary, static_cast<FT_ULong>(cp));
+    if (index == 0 && fallback) {
+      FT_UInt alt = FT_Get_Char_Index(fallback, static_cast<FT_ULong>(cp));
+      if (alt != 0) {
+        f = fallback;
+        index = alt;
+      }
+    }
+    Glyph g;
+    if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) == 0) {
+      FT_GlyphSlot slot = f->glyph;
+      const FT_Bitmap& bm = slot->bitmap;
+      g.w = static_cast<int>(bm.width);
+      g.h = static_cast<int>(bm.rows);
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+      g.advance = slot->advance.x / 64.0;
+      if (g.w > 0 && g.h > 0) {
+        int ax, ay;
+        if (!Reserve(g.w, g.h, &ax, &ay)) {
+          ResetAtlas();
+          generation = atlasGeneration;
+          glyphs.clear();
+          Reserve(g.w, g.h, &ax, &ay);
+        }
+        g.x = ax;
+        g.y = ay;
+        std::vector<uint8_t> rgba(static_cast<size_t>(g.w) * g.h * 4);
+        for (int row = 0; row < g.h; ++row) {
+          const uint8_t* src = bm.buffer + row * bm.pitch;
+          for (int col = 0; col < g.w; ++col) {
+            uint8_t c = src[col];
+            uint8_t* d = &rgba[(static_cast<size_t>(row) * g.w + col) * 4];
+            d[0] = d[1] = d[2] = d[3] = c;
+          }
+        }
+        WriteImageRegion(atlas, g.x, g.y, g.w, g.h, rgba.data());
+      }
+    }
+    return glyphs.emplace(cp, g).first->second;
+  }
+};
+
+Font* ParseFont(std::span<const uint8_t> bytes, std::string* error) {
+  FT_Face probe = nullptr;
+  FT_Error err = FT_New_Memory_Face(Library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &probe);
+  if (err) {
+    const char* text = FT_Error_String(err);
+    *error = std::string("font: ") + (text ? text : "cannot parse font (error " + std::to_string(err) + ")");
+    return nullptr;
+  }
+  FT_Done_Face(probe);
+  return new Font{bytes};
+}
+
+Face* NewFace(Font* font, Font* fallback, double sizePx, double dpi) {
+  auto* face = new Face;
+  FT_New_Memory_Face(Library(), font->bytes.data(), static_cast<FT_Long>(font->bytes.size()), 0, &face->primary);
+  if (fallback) {
+    FT_New_Memory_Face(Library(), fallback->bytes.data(), static_cast<FT_Long>(fallback->bytes.size()), 0,
+                       &face->fallback);
+  }
+  // The em in whole 64ths of a pixel, as a 26.6 size would hold it.
+  face->em = std::round(sizePx * dpi / 72.0 * 64.0) / 64.0;
+  face->ascent = face->em * face->primary->ascender / face->primary->units_per_EM;
+  return face;
+}
+
+double FaceAscent(const Face* face) { return face->ascent; }
+
+void DrawText(Image* target, Face* face, std::string_view utf8, double x, double y, double lineSpace,
+              ColorScale scale) {
+  static std::vector<Vertex> quads;
+  static std::vector<uint16_t> idx;
+  quads.clear();
+  idx.clear();
+  double s = TargetScale(target);
+  double dx, dy;
+  TargetToDevice(target, x, y, &dx, &dy);
+  // Glyphs are placed on whole device pixels so they stay sharp.
+  double penX = std::round(dx);
+  double baseline = std::round(dy + face->ascent * s);
+  double lineStartX = penX;
+  auto flush = [&] {
+    if (!quads.empty()) DrawTrianglesPremultiplied(target, quads, idx, atlas);
+    quads.clear();
+    idx.clear();
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    int cp = DecodeUtf8(utf8, &i);
+    if (cp == '\n') {
+      penX = lineStartX;
+      baseline = std::round(baseline + lineSpace * s);
+      continue;
+    }
+    unsigned before = atlasGeneration;
+    const Glyph& g = face->Get(cp, s);
+    if (before != atlasGeneration) {
+      // The atlas was recycled: quads gathered so far point at glyphs that are gone.
+      quads.clear();
+      idx.clear();
+    }
+    if (g.w > 0 && g.h > 0) {
+      double gx0 = std::round(penX) + g.left, gy0 = baseline - g.top;
+      double corners[4][2] = {{gx0, gy0}, {gx0 + g.w, gy0}, {gx0 + g.w, gy0 + g.h}, {gx0, gy0 + g.h}};
+      float src[4][2] = {{float(g.x), float(g.y)},
+                         {float(g.x + g.w), float(g.y)},
+                         {float(g.x + g.w), float(g.y + g.h)},
+                         {float(g.x), float(g.y + g.h)}};
+      if (quads.size() + 4 > 65535) flush();
+      auto base = static_cast<uint16_t>(quads.size());
+      for (int k = 0; k < 4; ++k) {
+        double lx, ly;
+        DeviceToTarget(target, corners[k][0], corners[k][1], &lx, &ly);
+        quads.push_back({static_cast<float>(lx), static_cast<float>(ly), src[k][0], src[k][1], scale.r, scale.g,
+                         scale.b, scale.a});
+      }
+      const uint16_t q[6] = {0, 1, 2, 0, 2, 3};
+      for (uint16_t v : q) idx.push_back(static_cast<uint16_t>(base + v));
+    }
+    penX += g.advance;
+  }
+  flush();
+}
+
+}  // namespace platform

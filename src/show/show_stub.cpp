@@ -1,2 +1,0 @@
-// show: filled in by its own work.
-namespace show {}

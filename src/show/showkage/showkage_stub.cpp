@@ -1,2 +1,0 @@
-// showkage: filled in by its own work.
-namespace showkage {}
