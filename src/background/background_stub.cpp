@@ -1,2 +1,0 @@
-// background: filled in by its own work.
-namespace background {}

@@ -1,2 +1,0 @@
-// effects: filled in by its own work.
-namespace effects {}
