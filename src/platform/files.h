@@ -14,4 +14,32 @@ bool EnsureDir(const std::string& dir, std::string* error);
 // write never leaves a partial file under `path`.
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error);
 
+// Reads a file line by line, however long the lines are. A line ends at LF; one CR right before
+// the LF is dropped, any other CR stays. The last line counts without a final LF.
+class LineReader {
+ public:
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  // Opening can fail (missing file, no permission); a folder opens but fails at the first read.
+  bool Open(const std::string& path, std::string* error);
+  // The next line; false at the end of the file or at a read error (see ReadError). A line cut
+  // short by a read error is not returned.
+  bool Next(std::string* line);
+  // The text of the read error that ended the reading, empty when it ended at the end of the file.
+  const std::string& ReadError() const { return readError_; }
+  void Close();
+
+ private:
+  bool Fill();
+
+  int fd_ = -1;
+  bool eof_ = false;
+  std::string buffer_;
+  size_t start_ = 0;
+  std::string readError_;
+};
+
 }  // namespace platform

@@ -1,2 +1,0 @@
-// loadnames: filled in by its own work.
-namespace loadnames {}

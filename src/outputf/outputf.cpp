@@ -1,0 +1,88 @@
+#include "outputf/outputf.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "platform/fatal.h"
+#include "platform/files.h"
+
+namespace outputf {
+
+namespace {
+
+constexpr const char* kFolder = "output";
+constexpr std::string_view kSuffix = "_output.csv";
+
+// A decimal integer with an optional sign, filling the whole text and within 64 bits.
+std::optional<int64_t> ParseChartNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Spreadsheet programs split a field at commas and line ends, so such names are quoted.
+void AppendField(std::string& out, const std::string& name) {
+  if (name.find_first_of(",\"\r\n") == std::string::npos) {
+    out += name;
+    return;
+  }
+  out += '"';
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+bool Fail(const std::string& text, std::string* error) {
+  platform::LogError(text);
+  if (error != nullptr) *error = text;
+  return false;
+}
+
+}  // namespace
+
+bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+                   const std::function<std::string(int64_t)>& shiftString, std::string* createdFileName,
+                   std::string* error) {
+  std::string problem;
+  if (!platform::EnsureDir(kFolder, &problem)) return Fail(problem, error);
+  std::vector<std::string> entries;
+  if (!platform::ListDir(kFolder, &entries, &problem)) return Fail(problem, error);
+
+  // Entries that merely look like charts (a_output.csv, 3_output.csv.bak) do not count.
+  int64_t largest = 0;
+  for (const std::string& name : entries) {
+    if (name.find(kSuffix) == std::string::npos) continue;
+    const auto number = ParseChartNumber(std::string_view(name).substr(0, name.size() - kSuffix.size()));
+    if (number && *number > largest) largest = *number;
+  }
+  if (largest == std::numeric_limits<int64_t>::max()) {
+    return Fail("no chart number is left after " + std::to_string(largest) + std::string(kSuffix), error);
+  }
+  const std::string path = std::string(kFolder) + "/" + std::to_string(largest + 1) + std::string(kSuffix);
+
+  std::string text = "\xEF\xBB\xBF";
+  for (const auto& row : membersNumberOfSeats) {
+    for (int64_t code : row) {
+      text += ',';
+      if (code >= 0) {
+        AppendField(text, shiftString(code));
+      } else {
+        text += ' ';
+      }
+    }
+    text += '\n';
+  }
+
+  if (!platform::WriteFileAtomic(path, text, &problem)) return Fail(problem, error);
+  if (createdFileName != nullptr) *createdFileName = path;
+  return true;
+}
+
+}  // namespace outputf

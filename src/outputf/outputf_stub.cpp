@@ -1,2 +1,0 @@
-// outputf: filled in by its own work.
-namespace outputf {}

@@ -1,0 +1,190 @@
+#include "outputf/outputf.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Grid = std::vector<std::vector<int64_t>>;
+constexpr int64_t pl = -1, nn = -2;
+const std::string kBom = "\xEF\xBB\xBF";
+
+class ChartSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvale-outputf-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(chdir(pattern), 0);
+  }
+  void TearDown() override {
+    if (chdir("/") == 0 && !dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// The roster lookup the draw room passes: a name, or the label of a desk past the roster's end.
+auto Roster(std::vector<std::string> names) {
+  return [names](int64_t i) { return i < static_cast<int64_t>(names.size()) ? names[i] : std::string("Ｎｉｌ"); };
+}
+
+TEST_F(ChartSave, WritesTheChartByteForByte) {
+  ASSERT_EQ(mkdir("output", 0777), 0);
+  const Grid grid = {{0, nn, 1}, {2, 3, 4}, {pl, 5, 6}, {7, 8, 9}};
+  const auto names = Roster({"A", "B", "C", "D", "100%", "", "a,b", "say \"hi\"", "x\ny", "r\rs"});
+  std::string path, error;
+  ASSERT_TRUE(outputf::MakeOutputCsv(grid, names, &path, &error)) << error;
+  EXPECT_EQ(path, "output/1_output.csv");
+  EXPECT_EQ(Read(path), kBom +
+                            ",A, ,B\n"
+                            ",C,D,100%\n"
+                            ", ,,\"a,b\"\n"
+                            ",\"say \"\"hi\"\"\",\"x\ny\",\"r\rs\"\n");
+
+  // Readable and writable by everyone as far as the umask lets it.
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  // The same chart again goes to the next number with the same bytes; no temporary files stay.
+  std::string second;
+  ASSERT_TRUE(outputf::MakeOutputCsv(grid, names, &second, &error));
+  EXPECT_EQ(second, "output/2_output.csv");
+  EXPECT_EQ(Read(second), Read(path));
+  EXPECT_EQ(Entries("output"), (std::vector<std::string>{"1_output.csv", "2_output.csv"}));
+
+  const Grid one = {{0}};
+  ASSERT_TRUE(outputf::MakeOutputCsv(one, Roster({"A"}), &path, &error));
+  EXPECT_EQ(Read(path), kBom + ",A\n");
+}
+
+TEST_F(ChartSave, NumbersAfterTheLargestChartAndIgnoresLookalikes) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    const char* next;
+  } cases[] = {
+      {{}, {}, "output/1_output.csv"},
+      {{"notes.txt"}, {}, "output/1_output.csv"},
+      {{"1_output.csv", "2_output.csv", "10_output.csv"}, {}, "output/11_output.csv"},
+      {{"007_output.csv"}, {}, "output/8_output.csv"},
+      {{"+5_output.csv"}, {}, "output/6_output.csv"},
+      {{"-3_output.csv"}, {}, "output/1_output.csv"},
+      {{}, {"9_output.csv"}, "output/10_output.csv"},
+      {{"4_output.csv", "a_output.csv", "3_output.csv.bak", "_output.csv", "+-7_output.csv", " 8_output.csv",
+        "123456789012345678901234567890_output.csv", "-123456789012345678901234567890_output.csv"},
+       {},
+       "output/5_output.csv"},
+      {{"9223372036854775806_output.csv"}, {}, "output/9223372036854775807_output.csv"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all("output");
+    ASSERT_EQ(mkdir("output", 0777), 0);
+    for (const auto& f : c.files) std::ofstream("output/" + f) << "x";
+    for (const auto& d : c.folders) ASSERT_EQ(mkdir(("output/" + d).c_str(), 0777), 0);
+    std::string path, error;
+    EXPECT_TRUE(outputf::MakeOutputCsv({{pl}}, Roster({}), &path, &error)) << c.next << ": " << error;
+    EXPECT_EQ(path, c.next);
+    EXPECT_EQ(Read(c.next), kBom + ", \n");
+  }
+}
+
+TEST_F(ChartSave, CreatesAMissingOutputFolder) {
+  std::string path, error;
+  ASSERT_TRUE(outputf::MakeOutputCsv({{0}}, Roster({"A"}), &path, &error)) << error;
+  EXPECT_EQ(path, "output/1_output.csv");
+  EXPECT_EQ(Read(path), kBom + ",A\n");
+}
+
+TEST_F(ChartSave, FailureIsReportedAndLeavesNoFile) {
+  // "output" is a plain file: the folder can be neither made nor listed.
+  std::ofstream("output") << "not a folder";
+  std::string path = "untouched", error;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(outputf::MakeOutputCsv({{0}}, Roster({"A"}), &path, &error));
+  const std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(path, "untouched");
+  EXPECT_NE(error.find("output"), std::string::npos) << error;
+  EXPECT_TRUE(std::regex_search(logged, std::regex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{8} .*output")))
+      << logged;
+  EXPECT_EQ(Read("output"), "not a folder");
+
+  // Once the way is clear the same chart saves as the first one.
+  fs::remove("output");
+  ASSERT_TRUE(outputf::MakeOutputCsv({{0}}, Roster({"A"}), &path, &error)) << error;
+  EXPECT_EQ(path, "output/1_output.csv");
+}
+
+TEST_F(ChartSave, FailedWriteLeavesNoPartialChart) {
+  ASSERT_EQ(mkdir("output", 0777), 0);
+  std::ofstream("output/1_output.csv") << "keep";
+  // A file size limit makes the write itself fail, which file permissions cannot do for root.
+  // Standard error goes to a pipe meanwhile, which the limit does not touch.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 16;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int savedStderr = dup(2);
+  dup2(pipeEnds[1], 2);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  const Grid grid(20, std::vector<int64_t>(20, 0));
+  std::string path, error;
+  const bool saved = outputf::MakeOutputCsv(grid, Roster({"a long enough name"}), &path, &error);
+
+  setrlimit(RLIMIT_FSIZE, &old);
+  dup2(savedStderr, 2);
+  close(pipeEnds[1]);
+  char buffer[4096];
+  const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+  const std::string logged(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+
+  EXPECT_FALSE(saved);
+  EXPECT_NE(logged.find("output/2_output.csv"), std::string::npos) << logged;
+  EXPECT_NE(error.find("output/2_output.csv"), std::string::npos) << error;
+  EXPECT_EQ(Entries("output"), std::vector<std::string>{"1_output.csv"});
+  EXPECT_EQ(Read("output/1_output.csv"), "keep");
+}
+
+TEST_F(ChartSave, NoNumberLeftIsAFailureNotAnOverflow) {
+  ASSERT_EQ(mkdir("output", 0777), 0);
+  std::ofstream("output/9223372036854775807_output.csv") << "x";
+  std::string path, error;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(outputf::MakeOutputCsv({{0}}, Roster({"A"}), &path, &error));
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Entries("output"), std::vector<std::string>{"9223372036854775807_output.csv"});
+}
+
+}  // namespace
