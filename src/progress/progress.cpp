@@ -17,6 +17,8 @@ void ResetCounters() {
 
 void OffCounter(Counter counter) { counters[counter] = kSpent; }
 
+void ClearCounter(Counter counter) { counters[counter] = 0; }
+
 bool NotYetCounter(Counter counter) { return counters[counter] == 0; }
 
 bool LongPush(Counter counter, bool held, int64_t threshold) {

@@ -19,6 +19,9 @@ bool NotYetCounter(Counter counter);
 bool LongPush(Counter counter, bool held, int64_t threshold);
 void ModeShift(bool autoFlag, bool fastFlag, bool muteFlag);
 
+// Back to idle: a save that failed leaves its counter ready for another try.
+void ClearCounter(Counter counter);
+
 // For tests: the raw counter value.
 int64_t CounterValue(Counter counter);
 

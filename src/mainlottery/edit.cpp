@@ -1,0 +1,110 @@
+#include "display/display.h"
+#include "fontctrl/fontctrl.h"
+#include "input/getkey/getkey.h"
+#include "input/getmus/getmus.h"
+#include "input/sameinp/sameinp.h"
+#include "loadnames/loadnames.h"
+#include "mainlottery/mainlottery.h"
+#include "progress/progress.h"
+#include "selectF/selectF.h"
+#include "setup/setup.h"
+#include "soundop/soundop.h"
+#include "visualio/convbutton/convbutton.h"
+
+namespace mainlottery {
+
+using getkey::DOWN;
+using getkey::LEFT;
+using getkey::RIGHT;
+using getkey::UP;
+
+void editRoomUpdate(Data& d) {
+  bool f1 = getkey::JstBool(getkey::F1, jstF1);
+  bool f2 = getkey::JstBool(getkey::F2, jstF2);
+  bool f3 = getkey::JstBool(getkey::F3, jstF3);
+  progress::ModeShift(f1, f2, f3);
+  if (d.Fsenntaku) return;  // the roster list works in the draw step
+
+  const double mx = getmus::MouseX, my = getmus::MouseY;
+  const bool held = getmus::MouseL;
+  // A key and its on-screen twin feed one signal, so holding either gives exactly one step.
+  bool up = getkey::JstBool(getkey::Direction[UP] || upButton.PushedM(mx, my, held), jstUp);
+  bool dn = getkey::JstBool(getkey::Direction[DOWN] || dnButton.PushedM(mx, my, held), jstDn);
+  bool lt = getkey::JstBool(getkey::Direction[LEFT] || ltButton.PushedM(mx, my, held), jstLt);
+  bool rt = getkey::JstBool(getkey::Direction[RIGHT] || rtButton.PushedM(mx, my, held), jstRt);
+  setup::SeatsEdit(*seats::ClassSeat, seats::pl, seats::nn, seats::InitGetSeat, seats::PointSeats, up, dn, lt, rt);
+}
+
+void editRoomDraw(Data& d, show::Image* screen) {
+  seats::ShowClass(screen);
+  if (!d.Fsenntaku) {
+    depictDirKey(upButton, screen, 610, 170, 30, 30, UP);
+    depictDirKey(dnButton, screen, 610, 310, 30, 30, DOWN);
+    show::PrintShowStd(screen, "行", fontctrl::TitleF, 595, 218, 1, 0xffffff, 1);
+    depictDirKey(rtButton, screen, 390, 450, 30, 30, RIGHT);
+    depictDirKey(ltButton, screen, 250, 450, 30, 30, LEFT);
+    show::PrintShowStd(screen, "列", fontctrl::TitleF, 305, 428, 1, 0xffffff, 1);
+  }
+  display::AllModeGuid(screen);
+  const seats::Grid& grid = *seats::ClassSeat;
+  cantClick = setup::StartAndTeachEdit(screen, GameX, GameY, static_cast<int>(grid[0].size()),
+                                       static_cast<int>(grid.size()));
+  bool chosen = false;
+  if (!d.Fsenntaku) chosen = nextButton.PushedM(getmus::MouseX, getmus::MouseY, sameinp::SameMouseL);
+  convbutton::CoolButton2(nextButton, screen, 540, 453, "次へ", fontctrl::SubF, 15, 0, 0, 0xffffff, 0, 0, 100, 10);
+  if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
+
+  if (!getkey::JstBool(getkey::Decide || chosen, jstMain)) return;
+  soundop::SoundNode("des");
+  soundop::SoundReset("des");
+  if (!d.Fsenntaku) {
+    selectF::LetSelectF(loadnames::SearchFiles());
+    d.Fsenntaku = true;
+    return;
+  }
+  auto [name, isFile] = selectF::SelectedNamesFiles();
+  if (!isFile) {
+    d.Fsenntaku = false;
+    return;
+  }
+  loadnames::SearchNames("data/" + name, member);
+  seats::LoadMember(member);
+  seats::InitGetSeat();
+  d.Room = quota;
+}
+
+void depictDirKey(button::Button& key, show::Image* screen, float x, float y, float w, float h, int direction) {
+  int64_t color;
+  if (key.EnterM(getmus::MouseX, getmus::MouseY)) {
+    color = 0xff00ff;
+  } else {
+    color = (direction == RIGHT || direction == DOWN) ? 0x0000ff : 0xff0000;
+  }
+  const char* sign = "+";
+  float nx = 0, ny = 0;
+  switch (direction) {
+    case DOWN: sign = "+"; nx = -2; ny = 3; break;
+    case UP: sign = "-"; nx = -2; ny = -3; break;
+    case LEFT: sign = "-"; nx = -3; ny = 0; break;
+    case RIGHT: sign = "+"; nx = 3; ny = 0; break;
+    default: break;
+  }
+  key.SetLineColor(color);
+  key.Depict(screen, x, y);
+  triD(screen, x + nx, y + ny, h - 10, w - 10, direction, color);
+  show::PrintShowStd(screen, sign, fontctrl::SubF, x - 6, y - 12, 1, 0xffffff, 1);
+}
+
+void triD(show::Image* screen, float x, float y, float h, float w, int direction, int64_t color) {
+  show::Path p;
+  switch (direction) {
+    case DOWN: p = show::IsoscelesPath(x, y - h / 2, w, h, false); break;
+    case UP: p = show::IsoscelesPath(x, y + h / 2, w, -h, false); break;
+    case LEFT: p = show::IsoscelesPath(x + w / 2, y, -w, h, true); break;
+    case RIGHT: p = show::IsoscelesPath(x - w / 2, y, w, h, true); break;
+    default: return;
+  }
+  show::ShowPathStd(screen, p, true, 0, color, 1, false);
+}
+
+}  // namespace mainlottery

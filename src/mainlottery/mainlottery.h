@@ -1,0 +1,65 @@
+#pragma once
+// The flow controller: the one Data record, the frame skeleton and the three rooms
+// (title, edit, draw) that sequence the whole lottery.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "seats/seats.h"
+#include "show/show.h"
+#include "visualio/button/button.h"
+
+namespace mainlottery {
+
+constexpr int GameX = 640;
+constexpr int GameY = 480;
+
+enum Room : int { first = 0, reserve = 1, quota = 2 };
+constexpr int openningInit = 100;
+
+struct Data {
+  int roop = 0;            // frames drawn so far; the fire's time
+  int Room = first;
+  bool Fsenntaku = false;  // edit room: the roster list is shown instead of the grid editor
+  int openning = 0;        // update ticks left for the opening credit
+
+  void OpenningInit();
+  // One update tick; never fails.
+  void UpdateL();
+  // One drawn frame, onto a screen cleared to black.
+  void DrawL(show::Image* screen);
+};
+
+// Shared by the rooms.
+extern std::vector<std::string> member;  // the roster; the seat grid shuffles it in place
+extern seats::Grid classSeat;            // the default grid, handed to the seat grid at start
+extern show::Image* mainLogo;
+extern int nowMenber;  // next roster index to draw = desks assigned in this game
+extern bool allmemberShow;
+extern int runSpeedUp;
+extern bool cantClick;  // the input lock the phase banners set
+
+extern button::Button startButton, upButton, dnButton, ltButton, rtButton, nextButton, gachaButton,
+    gachaAllButton, saveButton, restartButton;
+extern int jstMain, jstF1, jstF2, jstF3, jstUp, jstDn, jstLt, jstRt;
+
+// Module start-up: the buttons, the title logo (fatal when missing), the default grid.
+void Init();
+
+// Title room.
+void titleRoom(Data& d, show::Image* screen);
+void openningShow(show::Image* screen);
+void mustFirst();
+
+// Edit room.
+void editRoomUpdate(Data& d);
+void editRoomDraw(Data& d, show::Image* screen);
+void depictDirKey(button::Button& key, show::Image* screen, float x, float y, float w, float h, int direction);
+void triD(show::Image* screen, float x, float y, float h, float w, int direction, int64_t color);
+
+// Draw room and the finished chart.
+void drawRoomUpdate(Data& d);
+void drawRoomDraw(Data& d, show::Image* screen);
+void finishedChart(Data& d);
+
+}  // namespace mainlottery

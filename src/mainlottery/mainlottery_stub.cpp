@@ -1,2 +1,0 @@
-// mainlottery: filled in by its own work.
-namespace mainlottery {}
