@@ -1,0 +1,170 @@
+#include "seats/seats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "platform/random.h"
+
+namespace seats {
+
+Grid* ClassSeat = nullptr;
+std::vector<Seat> Gap;
+std::vector<std::string>* member = nullptr;
+
+int sekinum = 0;
+int XnumMx = 0, YnumMx = 0;
+int xsize = 0, ysize = 0;
+double colsize = 0;
+
+int brX = 0, brY = 0, brT = 0;
+bool brBol = false;
+
+show::Face* mainF = nullptr;
+
+namespace {
+
+constexpr int yoyu = 50;
+constexpr int xScope1 = 0 + yoyu;
+constexpr int xScope2 = GameX - yoyu;
+constexpr int yScope1 = 40 + 10;
+constexpr int yScope2 = GameY - yoyu;
+
+// Stands in for the roster until one is loaded, and after ResetMember.
+std::vector<std::string> noMember;
+
+template <class T>
+void FisherYates(std::vector<T>& list) {
+  auto& source = platform::ShuffleSource();
+  for (size_t i = list.size(); i-- > 1;) {
+    std::uniform_int_distribution<size_t> pick(0, i);
+    std::swap(list[i], list[pick(source)]);
+  }
+}
+
+void drawSeat(show::Image* screen, int Xnum, int Ynum, int64_t drawnumber) {
+  const int l = xScope1 + Xnum * xsize;
+  const int r = xScope1 + (Xnum + 1) * xsize;
+  const int t = yScope1 + Ynum * ysize;
+  const int b = yScope1 + (Ynum + 1) * ysize;
+  const float L = static_cast<float>(l), R = static_cast<float>(r);
+  const float T = static_cast<float>(t), B = static_cast<float>(b);
+
+  if (drawnumber != nn) {
+    show::ShowPathStd(screen, show::BoxPath(L + 3, R - 3, T + 3, B - 3), true, 0, 0x000000, 1, false);
+    show::ShowPathStd(screen, show::BoxPath(L + 3, R - 3, T + 3, B - 3), false, 3, YcolorSet(Ynum), 1, false);
+    if (drawnumber != pl) {
+      const std::string name = TeamString(drawnumber);
+      // Centred by byte count, not by width: a Japanese character moves the text 7.5 px.
+      const double x = static_cast<double>(l + xsize / 2) - 2.5 * static_cast<double>(name.size());
+      const double y = static_cast<double>(t + ysize / 2) - 9;
+      show::PrintShowOrg(screen, name, mainF, x, y, 1);
+    }
+  } else {
+    show::ShowPathStd(screen, show::BoxPath(L + 2, R - 2, T + 2, B - 2), true, 0, 0xFFFFFF, 0.5, false);
+    const float size = static_cast<float>(std::min(xsize, ysize)) / 3;
+    const float cx = L + static_cast<float>(xsize) / 2;
+    const float cy = T + static_cast<float>(ysize) / 2;
+    show::ShowPathStd(screen, show::CrossPath(cx, cy, size, size), false, 5, 0x101010, 1, false);
+  }
+
+  if (brBol && Xnum == brX && Ynum == brY && brT < 50) {
+    show::ShowPathStd(screen, show::BoxPath(L + 3, R - 3, T + 3, B - 3), false, 3, 0xFFFF00,
+                      static_cast<double>(50 - brT) / 50, false);
+    brT++;
+  }
+}
+
+}  // namespace
+
+void Finit(std::span<const uint8_t> regularFont) { show::GetNewFontBin(&mainF, regularFont, 15, 72); }
+
+void LoadSeatsAtHere(Grid& grid) { ClassSeat = &grid; }
+
+void InitGetSeat() {
+  sekinum = 0;
+  Gap.clear();
+  const Grid& grid = *ClassSeat;
+  for (size_t y = 0; y < grid.size(); ++y) {
+    for (size_t x = 0; x < grid[y].size(); ++x) {
+      if (grid[y][x] == pl) Gap.emplace_back(static_cast<int>(y), static_cast<int>(x));
+    }
+  }
+  XnumMx = static_cast<int>(grid[0].size());
+  YnumMx = static_cast<int>(grid.size());
+  xsize = (xScope2 - xScope1) / XnumMx;
+  ysize = (yScope2 - yScope1) / YnumMx;
+  colsize = 255.0 / YnumMx;
+  FisherYates(Gap);
+}
+
+void ResetMember() {
+  noMember.clear();
+  member = &noMember;
+}
+
+void LoadMember(std::vector<std::string>& names) {
+  member = &names;
+  NameShuffle();
+}
+
+void NameShuffle() {
+  if (member != nullptr) FisherYates(*member);
+}
+
+void SetSeatMember(int64_t memNum) {
+  if (sekinum >= static_cast<int>(Gap.size())) {
+    std::printf("over flow\n");
+    std::fflush(stdout);
+    return;
+  }
+  const Seat at = Gap[sekinum];
+  (*ClassSeat)[at.first][at.second] = memNum;
+  sekinum++;
+}
+
+std::string TeamString(int64_t number) {
+  if (member == nullptr || number < 0 || number >= static_cast<int64_t>(member->size())) return "Ｎｉｌ";
+  return (*member)[number];
+}
+
+bool Fin(int64_t NumberOfMenberMentioned) { return NumberOfMenberMentioned >= static_cast<int64_t>(Gap.size()); }
+
+Seat PointSeats(int x, int y) {
+  const double px = x, py = y;
+  for (int c = 0; c < XnumMx; ++c) {
+    if (static_cast<double>(xScope1 + c * xsize) < px && px < static_cast<double>(xScope1 + (c + 1) * xsize)) {
+      for (int r = 0; r < YnumMx; ++r) {
+        if (static_cast<double>(yScope1 + r * ysize) < py && py < static_cast<double>(yScope1 + (r + 1) * ysize)) {
+          return {r, c};
+        }
+      }
+    }
+  }
+  return {-1, -1};
+}
+
+int64_t YcolorSet(int y) {
+  const int64_t k = static_cast<int64_t>(colsize) * (YnumMx - y);
+  return 0xFFFFFF - k - k * 0x100;
+}
+
+void LetBright(Seat at) {
+  brY = at.first;
+  brX = at.second;
+  brT = 0;
+  brBol = true;
+}
+
+void ShowClass(show::Image* screen) {
+  show::ShowPathStd(screen, show::BoxPath(220, 420, 10, 40), true, 0, 0xFFFFFF, 1, false);
+  show::PrintShowStd(screen, "きょうたく", mainF, 285, 13, 1, 0x000000, 1);
+  const Grid& grid = *ClassSeat;
+  for (size_t y = 0; y < grid.size(); ++y) {
+    for (size_t x = 0; x < grid[y].size(); ++x) {
+      drawSeat(screen, static_cast<int>(x), static_cast<int>(y), grid[y][x]);
+    }
+  }
+}
+
+}  // namespace seats

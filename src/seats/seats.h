@@ -1,0 +1,61 @@
+#pragma once
+// The classroom: the grid of seat codes, the order in which free desks are filled, the roster in
+// draw order, the geometry from cells to screen rectangles, and the drawing of it all.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "show/show.h"
+
+namespace seats {
+
+// Seat codes; 0 and above is the roster index of the student seated there.
+inline constexpr int64_t pl = -1;  // free desk, the lottery fills it
+inline constexpr int64_t nn = -2;  // no desk
+
+inline constexpr int GameX = 640;
+inline constexpr int GameY = 480;
+
+// Rows from the front (row 0) to the back, each row from the left.
+using Grid = std::vector<std::vector<int64_t>>;
+// (row, column)
+using Seat = std::pair<int, int>;
+
+// The live grid; the caller of LoadSeatsAtHere owns it and it must outlive its use here.
+extern Grid* ClassSeat;
+// Free desks in the order they will be filled.
+extern std::vector<Seat> Gap;
+// The roster in draw order: a list owned by the caller of LoadMember, shuffled in place.
+extern std::vector<std::string>* member;
+
+extern int sekinum;  // desks filled since the last InitGetSeat, the Gap index of the next one
+extern int XnumMx, YnumMx;
+extern int xsize, ysize;
+extern double colsize;
+
+// The fading highlight of the desk filled last.
+extern int brX, brY, brT;
+extern bool brBol;
+
+extern show::Face* mainF;
+
+void Finit(std::span<const uint8_t> regularFont);
+void LoadSeatsAtHere(Grid& grid);
+// Rebuilds and shuffles Gap and recomputes the cell geometry; sekinum goes back to 0.
+void InitGetSeat();
+// Points member at an empty list of this module's own; the caller's list stays as it is.
+void ResetMember();
+void LoadMember(std::vector<std::string>& names);
+void NameShuffle();
+void SetSeatMember(int64_t memNum);
+std::string TeamString(int64_t number);
+bool Fin(int64_t NumberOfMenberMentioned);
+// (row, column) of the cell strictly containing the point, or (-1, -1).
+Seat PointSeats(int x, int y);
+int64_t YcolorSet(int y);
+void LetBright(Seat at);
+void ShowClass(show::Image* screen);
+
+}  // namespace seats

@@ -1,2 +1,0 @@
-// seats: filled in by its own work.
-namespace seats {}
