@@ -1,2 +1,0 @@
-// setup: filled in by its own work.
-namespace setup {}
