@@ -64,7 +64,7 @@ void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, dou
   *dy = map.offY + ly * map.scale;
 }
 
-void InitVideo() {
+void InitVideo(int w, int h) {
   if (window) return;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fatal(std::string("video: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -75,7 +75,7 @@ void InitVideo() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   // Hidden until the entry routine has made everything the first frame needs.
-  window = SDL_CreateWindow("corvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalW, kLogicalH,
+  window = SDL_CreateWindow("corvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) Fatal(std::string("window: ") + SDL_GetError());
   context = SDL_GL_CreateContext(window);
@@ -91,7 +91,6 @@ void OpenWindow(int w, int h, const char* title, bool resizable) {
   SDL_SetWindowTitle(window, title);
   SDL_SetWindowResizable(window, resizable ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  SDL_ShowWindow(window);
   RefreshMap();
 }
 
@@ -162,6 +161,9 @@ void PollInput() {
 }
 
 void Run(Game& game) {
+  // Shown only now, so the first thing the teacher sees is a finished frame, not a blank window.
+  SDL_ShowWindow(window);
+  RefreshMap();
   constexpr double kTick = 1.0 / 60.0;
   double last = Now();
   double accumulator = kTick;  // the first frame follows one update

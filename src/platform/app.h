@@ -32,8 +32,10 @@ bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, dou
 void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy);
 
 // Creates the GL context on a hidden window so images can be made before the window is shown.
-void InitVideo();
-// Sets the window's size, title and resizability and shows it.
+// The window starts at w x h (tests and benchmarks pick their size here: the offscreen driver
+// cannot resize its surface later).
+void InitVideo(int w = kLogicalW, int h = kLogicalH);
+// Sets the window's size, title and resizability; Run shows it.
 void OpenWindow(int w, int h, const char* title, bool resizable);
 // Straight-alpha RGBA icon.
 void SetWindowIcon(int w, int h, const uint8_t* rgba);

@@ -18,7 +18,7 @@ void StartHeadless(int w, int h) {
     // Tests never need a display; ctest sets these too, but a test binary run by hand should work.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    platform::InitVideo();
+    platform::InitVideo(w, h);
     show::Init();
     started = true;
   }

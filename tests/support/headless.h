@@ -7,8 +7,8 @@
 
 namespace testsupport {
 
-// Starts video at w x h device pixels (idempotent; later calls resize) and makes the white
-// images the shapes draw from.
+// Starts video at w x h device pixels and makes the white images the shapes draw from. Only the
+// first call of a process chooses the size.
 void StartHeadless(int w = 640, int h = 480);
 // StartHeadless plus the shared font faces.
 void StartHeadlessWithFonts(int w = 640, int h = 480);
