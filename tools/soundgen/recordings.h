@@ -26,7 +26,7 @@ constexpr Recording kRecordings[] = {
 // Effects are levelled on their loudest 100 ms, the music on its mean over the whole piece, both
 // K-weighted (roughly as loud as the ear hears it). The music sits a little under the effects.
 constexpr double kEffectLoudness = -13.0;
-constexpr double kMusicLoudness = -19.0;
+constexpr double kMusicLoudness = -20.0;
 // The generator limits peaks here; the encoded file must stay under kPeakLimit.
 constexpr double kPeakCeiling = -2.0;
 constexpr double kPeakLimit = -1.0;

@@ -2,7 +2,7 @@
 //
 // Regenerate SoundsSet/ after changing anything here (needs the `lame` command):
 //   cmake --build build --target sounds
-// which builds this program and runs `soundgen <repo>/SoundsSet`. `soundgen DIR --wav` also writes
+// which builds this program and runs `soundgen <repo>/SoundsSet`. `soundgen DIR --wav` also keeps
 // the unencoded WAV beside each MP3, for listening while working on a sound.
 //
 // Everything is synthesised from oscillators, noise and envelopes; noise comes from a fixed seed,
@@ -103,7 +103,8 @@ struct Osc {
   }
   double Pulse(double freq, double duty) {
     double dt = freq / SR;
-    double v = phase < duty ? 1 : -1;
+    // Centred: a narrow pulse would otherwise carry a constant offset.
+    double v = (phase < duty ? 1 : -1) - (2 * duty - 1);
     v += Blep(phase, dt);
     v -= Blep(std::fmod(phase + 1 - duty, 1.0), dt);
     Advance(dt);
@@ -233,6 +234,20 @@ void Limit(Stereo& s, double ceilingDb) {
   }
 }
 
+// Takes away any constant offset and the inaudible rumble below 20 Hz.
+void BlockDc(Stereo& s) {
+  const double k = std::exp(-kTwoPi * 20 / SR);
+  for (std::vector<float>* ch : {&s.l, &s.r}) {
+    double x1 = 0, y1 = 0;
+    for (float& v : *ch) {
+      double y = v - x1 + k * y1;
+      x1 = v;
+      y1 = y;
+      v = static_cast<float>(y);
+    }
+  }
+}
+
 // Brings a sound to its loudness target and its peaks under the ceiling.
 void Level(Stereo& s, bool music) {
   for (int pass = 0; pass < 3; ++pass) {
@@ -291,7 +306,7 @@ void Epiano(Stereo& bus, double t0, double len, double midi, double vel, double 
     double v = std::sin(kTwoPi * freq * t + index * std::sin(kTwoPi * freq * t));
     v += 0.12 * std::sin(kTwoPi * freq * 7 * t) * std::exp(-t / 0.025);
     double env = Adsr(t, len, 0.003, 0.6, 0.35, 0.08);
-    bus.Add(start + i, v * env * vel, pan);
+    bus.Add(start + i, 2 * v * env * vel, pan);
   }
 }
 
@@ -335,9 +350,9 @@ void Kick(Stereo& bus, double t0, double vel) {
     double t = static_cast<double>(i) / SR;
     double freq = 48 + 110 * std::exp(-t / 0.035);
     phase += freq / SR;
-    double v = std::sin(kTwoPi * phase) * std::exp(-t / 0.22) * std::min(1.0, t / 0.001);
+    double v = std::sin(kTwoPi * phase) * std::exp(-t / 0.18) * std::min(1.0, t / 0.001);
     v += 0.25 * noise.Next() * std::exp(-t / 0.003);
-    bus.Add(start + i, v * vel, 0);
+    bus.Add(start + i, 0.6 * v * vel, 0);
   }
 }
 
@@ -350,7 +365,7 @@ void Snare(Stereo& bus, double t0, double vel, uint32_t seed) {
     double body = 0.5 * std::sin(kTwoPi * 185 * t) + 0.3 * std::sin(kTwoPi * 330 * t);
     f.Run(noise.Next(), 5000, 0.6);
     double v = body * std::exp(-t / 0.05) + 0.8 * (f.bp + 0.5 * f.hp) * std::exp(-t / 0.11);
-    bus.Add(start + i, v * std::min(1.0, t / 0.001) * vel, 0.05);
+    bus.Add(start + i, 1.6 * v * std::min(1.0, t / 0.001) * vel, 0.05);
   }
 }
 
@@ -386,7 +401,7 @@ void Metal(Stereo& bus, double t0, double decay, double vel, double pan, uint32_
     f1.Run(x, cutoff, 0.7);
     f2.Run(f1.hp, cutoff, 0.7);
     double env = std::exp(-t / decay) * std::min(1.0, t / 0.0006);
-    bus.Add(start + i, f2.hp * env * vel, pan);
+    bus.Add(start + i, 1.5 * f2.hp * env * vel, pan);
   }
 }
 
@@ -862,9 +877,9 @@ Stereo Pull(double seconds) {
 // ---------------------------------------------------------------------------------------------
 // Output
 
-void WriteWav(const std::string& path, const std::vector<int16_t>& pcm) {
+bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
+  if (!f) return false;
   auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
   auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
   uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
@@ -881,7 +896,7 @@ void WriteWav(const std::string& path, const std::vector<int16_t>& pcm) {
   std::fwrite("data", 1, 4, f);
   u32(bytes);
   std::fwrite(pcm.data(), 2, pcm.size(), f);
-  std::fclose(f);
+  return std::fclose(f) == 0;
 }
 
 bool Encode(const Stereo& s, const std::string& path, bool wav) {
@@ -890,12 +905,12 @@ bool Encode(const Stereo& s, const std::string& path, bool wav) {
     pcm[2 * i] = static_cast<int16_t>(std::lround(std::clamp(s.l[i], -1.f, 1.f) * 32767));
     pcm[2 * i + 1] = static_cast<int16_t>(std::lround(std::clamp(s.r[i], -1.f, 1.f) * 32767));
   }
-  if (wav) WriteWav(path.substr(0, path.size() - 4) + ".wav", pcm);
-  std::string cmd = "lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m j -b 128 - '" + path + "'";
-  FILE* pipe = popen(cmd.c_str(), "w");
-  if (!pipe) return false;
-  std::fwrite(pcm.data(), 2, pcm.size(), pipe);
-  return pclose(pipe) == 0;
+  const std::string wavPath = path.substr(0, path.size() - 4) + ".wav";
+  if (!WriteWav(wavPath, pcm)) return false;
+  const std::string cmd = "lame --quiet -m j -b 128 '" + wavPath + "' '" + path + "'";
+  const bool ok = std::system(cmd.c_str()) == 0;
+  if (!wav) std::remove(wavPath.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -916,6 +931,7 @@ int main(int argc, char** argv) {
     Stereo s = makers.at(rec.file)(rec.seconds);
     s.l.resize(Frames(rec.seconds), 0.f);
     s.r.resize(Frames(rec.seconds), 0.f);
+    BlockDc(s);
     if (rec.music) {
       FadeEdges(s, 0.003, 0.003);
     } else {
