@@ -23,7 +23,8 @@ struct Run {
   double alpha;    // 0..1, never 0
 };
 
-uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+// v is never negative.
+uint8_t ToByte(double v) { return static_cast<uint8_t>(std::min(v + 0.5, 255.0)); }
 
 }  // namespace
 
@@ -35,19 +36,23 @@ std::vector<uint8_t> GradPixels(std::span<const uint8_t> px, int w, int h, int w
   const int n = std::min(width - lo, 2001);
   const size_t samples = static_cast<size_t>(n) * n;
 
-  // Summed-area table of the premultiplied rgb.
+  // Summed-area table of the premultiplied rgba (the alpha's tells windows with nothing in them).
   const size_t stride = static_cast<size_t>(w) + 1;
-  std::vector<int64_t> sat(stride * (h + 1) * 3, 0);
+  std::vector<int64_t> sat(stride * (h + 1) * 4, 0);
   for (int y = 0; y < h; ++y) {
-    int64_t row[3] = {0, 0, 0};
+    int64_t row[4] = {0, 0, 0, 0};
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-      for (int ch = 0; ch < 3; ++ch) {
+      for (int ch = 0; ch < 4; ++ch) {
         row[ch] += p[ch];
-        sat[((y + 1) * stride + x + 1) * 3 + ch] = sat[(y * stride + x + 1) * 3 + ch] + row[ch];
+        sat[((y + 1) * stride + x + 1) * 4 + ch] = sat[(y * stride + x + 1) * 4 + ch] + row[ch];
       }
     }
   }
+  auto boxSum = [&](int xs, int ys, int xe, int ye, int ch) {
+    return sat[(ye * stride + xe) * 4 + ch] - sat[(ys * stride + xe) * 4 + ch] - sat[(ye * stride + xs) * 4 + ch] +
+           sat[(ys * stride + xs) * 4 + ch];
+  };
 
   // Runs of equal, non-zero alpha per row, and for every x the first run ending after x.
   std::vector<Run> runs;
@@ -85,20 +90,16 @@ std::vector<uint8_t> GradPixels(std::span<const uint8_t> px, int w, int h, int w
       const size_t at = static_cast<size_t>(y) * w + x;
 
       uint8_t* o = &out[at * 4];
-      if (xs < xe && ys < ye) {
-        for (int ch = 0; ch < 3; ++ch) {
-          int64_t s = sat[(ye * stride + xe) * 3 + ch] - sat[(ys * stride + xe) * 3 + ch] -
-                      sat[(ye * stride + xs) * 3 + ch] + sat[(ys * stride + xs) * 3 + ch];
-          o[ch] = ToByte(static_cast<double>(s) / static_cast<double>(samples));
-        }
-      } else {
-        o[0] = o[1] = o[2] = 0;
+      const bool inside = xs < xe && ys < ye;
+      for (int ch = 0; ch < 3; ++ch) {
+        o[ch] = inside ? ToByte(static_cast<double>(boxSum(xs, ys, xe, ye, ch)) / static_cast<double>(samples)) : 0;
       }
 
       const double centre = px[at * 4 + 3] / 255.0;
       const double need = 1.0 - centre;
       double sum = 0.0;
-      for (int yy = ys; yy < ye && sum < need && xs < xe; ++yy) {
+      const bool empty = !inside || boxSum(xs, ys, xe, ye, 3) == 0;
+      for (int yy = ys; yy < ye && sum < need && !empty; ++yy) {
         const size_t base = static_cast<size_t>(yy - y0) * n;
         for (size_t r = runAt[yy * stride + xs]; r < rowFirst[yy + 1] && runs[r].start < xe; ++r) {
           const int s = std::max(runs[r].start, xs) - x0;
