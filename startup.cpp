@@ -1,0 +1,50 @@
+#include "startup.h"
+
+#include <string>
+
+#include "background/background.h"
+#include "effects/effects.h"
+#include "fontctrl/fontctrl.h"
+#include "platform/app.h"
+#include "platform/assets.h"
+#include "platform/png.h"
+#include "seats/seats.h"
+#include "selectF/selectF.h"
+#include "show/show.h"
+#include "show/showkage/showkage.h"
+#include "sound/sound.h"
+#include "soundop/soundop.h"
+
+namespace entry {
+
+void InitModules(int w, int h) {
+  sound::Init();
+  platform::InitVideo(w, h);
+  show::Init();
+  background::Init();
+  effects::Init();
+  mainlottery::Init();
+}
+
+void Prepare(mainlottery::Data* data) {
+  const auto regular = show::RegularFontBytes();
+  const auto heavy = show::HeavyFontBytes();
+  platform::OpenWindow(GameX, GameY, "corvale", true);
+  selectF::Finit(regular, heavy);
+  soundop::BattEm = platform::Asset;
+  soundop::SoundsInit();
+  seats::Finit(regular);
+  effects::Finit(regular, heavy);
+  fontctrl::Finit(heavy, regular);
+  showkage::LoadAllKage();
+  data->OpenningInit();
+
+  // The shipped icon always decodes; should it not, the window keeps the system's icon.
+  platform::Pixels icon;
+  std::string error;
+  if (platform::DecodePng(platform::Asset("corvale_icon.png"), &icon, &error)) {
+    platform::SetWindowIcon(icon.width, icon.height, icon.rgba.data());
+  }
+}
+
+}  // namespace entry

@@ -1,0 +1,89 @@
+#include "support/world.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/app.h"
+#include "platform/gpu.h"
+#include "startup.h"
+
+namespace world {
+
+namespace fs = std::filesystem;
+
+namespace {
+mainlottery::Data* data = nullptr;
+}
+
+fs::path MakeClassroom(const std::vector<std::pair<std::string, std::string>>& rosters) {
+  char tmpl[] = "/tmp/corvale-world-XXXXXX";
+  fs::path dir = mkdtemp(tmpl);
+  fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom/tovalo_app_logo.png", dir / "tovalo_app_logo.png");
+  fs::create_directory(dir / "data");
+  fs::create_directory(dir / "output");
+  for (const auto& [name, bytes] : rosters) {
+    std::ofstream(dir / "data" / name, std::ios::binary) << bytes;
+  }
+  fs::current_path(dir);
+  return dir;
+}
+
+mainlottery::Data& Boot(int w, int h) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  static mainlottery::Data d;
+  entry::InitModules(w, h);
+  entry::Prepare(&d);
+  data = &d;
+  return d;
+}
+
+void Step(int n) {
+  for (int i = 0; i < n; ++i) {
+    data->UpdateL();
+    platform::BeginFrame();
+    data->DrawL(platform::Screen());
+    platform::FlushDrawing();
+    platform::Input().wheelX = platform::Input().wheelY = 0;
+  }
+}
+
+void Hold(platform::Key k) { platform::Input().keys[k] = true; }
+void Release(platform::Key k) { platform::Input().keys[k] = false; }
+
+void Tap(platform::Key k) {
+  Hold(k);
+  Step();
+  Release(k);
+  Step();
+}
+
+void MoveMouse(int x, int y) {
+  platform::Input().mouseX = x;
+  platform::Input().mouseY = y;
+}
+
+void Click(int x, int y) {
+  MoveMouse(x, y);
+  platform::Input().mouseL = true;
+  Step();
+  platform::Input().mouseL = false;
+  Step();
+}
+
+void Wheel(double y) {
+  platform::Input().wheelY = y;
+  Step();
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace world

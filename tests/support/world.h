@@ -1,0 +1,45 @@
+#pragma once
+// The whole program in a test: a scratch classroom folder, the real start-up, and steps of one
+// update tick plus one drawn frame with scripted input.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mainlottery/mainlottery.h"
+#include "platform/input.h"
+
+namespace world {
+
+// A temporary working folder with the logo, data/ holding the given rosters (name, bytes) and an
+// empty output/; the process changes into it.
+std::filesystem::path MakeClassroom(const std::vector<std::pair<std::string, std::string>>& rosters);
+
+// Starts every module as the entry routine does (headless) and returns the one Data record.
+mainlottery::Data& Boot(int w = 640, int h = 480);
+
+// One update tick followed by one drawn frame, `n` times.
+void Step(int n = 1);
+// Steps until `done` holds (checked before each step) or `limit` steps; returns the steps taken.
+template <class F>
+int StepUntil(F done, int limit) {
+  int steps = 0;
+  while (!done() && steps < limit) {
+    Step();
+    ++steps;
+  }
+  return steps;
+}
+
+void Hold(platform::Key k);
+void Release(platform::Key k);
+// Held for one step, then released for one step.
+void Tap(platform::Key k);
+void MoveMouse(int x, int y);
+// The left button down at (x, y) for one step, then up for one step.
+void Click(int x, int y);
+void Wheel(double y);  // one tick of wheel movement
+
+std::string ReadFile(const std::filesystem::path& p);
+
+}  // namespace world
