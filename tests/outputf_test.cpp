@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,8 +131,13 @@ TEST_F(ChartSave, FailureIsReportedAndLeavesNoFile) {
   const std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_EQ(path, "untouched");
   EXPECT_NE(error.find("output"), std::string::npos) << error;
-  EXPECT_TRUE(std::regex_search(logged, std::regex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{8} .*output")))
+  // "YYYY/MM/DD HH:MM:SS text"
+  ASSERT_GT(logged.size(), 20u);
+  EXPECT_EQ(logged.substr(4, 1) + logged.substr(7, 1) + logged.substr(10, 1) + logged.substr(13, 1) +
+                logged.substr(16, 1) + logged.substr(19, 1),
+            "// :: ")
       << logged;
+  EXPECT_NE(logged.find("output", 20), std::string::npos) << logged;
   EXPECT_EQ(Read("output"), "not a folder");
 
   // Once the way is clear the same chart saves as the first one.
