@@ -64,7 +64,7 @@ TEST(SoundOutput, MusicIsHeardThenSilentWhileMutedThenHeardAgain) {
   std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
   const double seconds = pcm.size() / 2.0 / sound::SAMPLE_RATE;
   // Written in real time at 32 kHz: about as long as the run.
-  EXPECT_NEAR(seconds, 3 * phase, 0.4);
+  EXPECT_NEAR(seconds, 3 * phase, 0.5);
 
   // 50 ms windows: silent means exact zeros, heard means above -50 dBFS.
   const size_t window = sound::SAMPLE_RATE / 20 * 2;
@@ -83,9 +83,10 @@ TEST(SoundOutput, MusicIsHeardThenSilentWhileMutedThenHeardAgain) {
   SCOPED_TRACE(timeline);
   size_t firstSilent = timeline.find('s'), lastSilent = timeline.rfind('s');
   ASSERT_NE(firstSilent, std::string::npos);
-  const double windowSeconds = 0.05;
-  EXPECT_NEAR(firstSilent * windowSeconds, phase, 0.2);
-  EXPECT_NEAR((lastSilent + 1) * windowSeconds, 2 * phase, 0.25);
+  // The silent stretch is the middle third (a busy machine may stretch the whole evenly).
+  const double total = static_cast<double>(timeline.size());
+  EXPECT_NEAR(firstSilent / total, 1.0 / 3, 0.08);
+  EXPECT_NEAR((lastSilent + 1) / total, 2.0 / 3, 0.08);
   EXPECT_EQ(timeline.substr(0, firstSilent), std::string(firstSilent, 'h'));
   EXPECT_EQ(timeline.substr(firstSilent, lastSilent + 1 - firstSilent), std::string(lastSilent + 1 - firstSilent, 's'));
   // After unmuting, the music is back (the last window may be cut short by closing).

@@ -3,7 +3,8 @@
 // Regenerate SoundsSet/ after changing anything here (needs the `lame` command):
 //   cmake --build build --target sounds
 // which builds this program and runs `soundgen <repo>/SoundsSet`. `soundgen DIR --wav` also keeps
-// the unencoded WAV beside each MP3, for listening while working on a sound.
+// the unencoded WAV beside each MP3, for listening while working on a sound. Commit the generator
+// and SoundsSet/ together: the test sound_files_in_step renders afresh and compares byte for byte.
 //
 // Everything is synthesised from oscillators, noise and envelopes; noise comes from a fixed seed,
 // so a run gives the same recordings every time. Each sound is levelled with the meter in
