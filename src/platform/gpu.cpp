@@ -353,6 +353,10 @@ Image* SubImage(Image* parent, int x0, int y0, int x1, int y1) {
   return img;
 }
 
+void ImageOrigin(const Image* image, int* x, int* y) {
+  *x = image->x0;
+  *y = image->y0;
+}
 int ImageWidth(const Image* image) { return image->w; }
 int ImageHeight(const Image* image) { return image->h; }
 
@@ -529,6 +533,11 @@ void FlushDrawing() {
   commands.clear();
   vertices.clear();
   indices.clear();
+}
+
+void FinishGpu() {
+  FlushDrawing();
+  glFinish();
 }
 
 void BeginScreenFrame() {

@@ -25,6 +25,8 @@ Image* NewImage(int w, int h);
 Image* NewImageRGBA(int w, int h, const uint8_t* rgba);
 // The region [x0, x1) x [y0, y1) of `parent`, sharing its pixels.
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1);
+// Where a sub-image starts inside the image it was cut from (0, 0 for a whole image).
+void ImageOrigin(const Image* image, int* x, int* y);
 int ImageWidth(const Image* image);
 int ImageHeight(const Image* image);
 
@@ -78,6 +80,9 @@ double TargetScale(const Image* target);
 // The device position of a target point and back (identity for images).
 void TargetToDevice(const Image* target, double x, double y, double* dx, double* dy);
 void DeviceToTarget(const Image* target, double dx, double dy, double* x, double* y);
+
+// Submits pending drawing and waits until the GPU has finished it (benchmarks).
+void FinishGpu();
 
 // Used by the window layer.
 void GpuInit();           // after the GL context exists

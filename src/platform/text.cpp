@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/atlas.h"
 #include "platform/fatal.h"
 
 namespace platform {
@@ -26,12 +27,8 @@ FT_Library Library() {
   return lib;
 }
 
-// One shared atlas of rasterised glyphs, white with the coverage as alpha (premultiplied), so
-// text draws through the same path as images and batches with them.
-constexpr int kAtlasSize = 2048;
-constexpr int kPad = 1;
-Image* atlas = nullptr;
-int shelfX = 0, shelfY = 0, shelfH = 0;
+// Glyphs are rasterised white with the coverage as alpha (premultiplied) into the shared atlas,
+// so text draws through the same path as images and batches with shapes.
 unsigned atlasGeneration = 1;
 
 struct Glyph {
@@ -40,25 +37,8 @@ struct Glyph {
   double advance = 0;              // device pixels
 };
 
-bool Reserve(int w, int h, int* x, int* y) {
-  if (!atlas) atlas = NewImage(kAtlasSize, kAtlasSize);
-  if (shelfX + w + kPad > kAtlasSize) {
-    shelfX = 0;
-    shelfY += shelfH + kPad;
-    shelfH = 0;
-  }
-  if (shelfY + h + kPad > kAtlasSize) return false;
-  *x = shelfX;
-  *y = shelfY;
-  shelfX += w + kPad;
-  shelfH = std::max(shelfH, h);
-  return true;
-}
-
 void ResetAtlas() {
-  // Pending draws may still sample the old glyphs.
-  FlushDrawing();
-  shelfX = shelfY = shelfH = 0;
+  AtlasResetTemporary();
   ++atlasGeneration;
 }
 
@@ -123,12 +103,12 @@ struct Face {
       g.top = slot->bitmap_top;
       g.advance = slot->advance.x / 64.0;
       if (g.w > 0 && g.h > 0) {
-        int ax, ay;
-        if (!Reserve(g.w, g.h, &ax, &ay)) {
+        int ax = 0, ay = 0;
+        if (!AtlasAllocate(g.w, g.h, false, &ax, &ay)) {
           ResetAtlas();
           generation = atlasGeneration;
           glyphs.clear();
-          Reserve(g.w, g.h, &ax, &ay);
+          AtlasAllocate(g.w, g.h, false, &ax, &ay);
         }
         g.x = ax;
         g.y = ay;
@@ -141,7 +121,7 @@ struct Face {
             d[0] = d[1] = d[2] = d[3] = c;
           }
         }
-        WriteImageRegion(atlas, g.x, g.y, g.w, g.h, rgba.data());
+        WriteImageRegion(AtlasImage(), g.x, g.y, g.w, g.h, rgba.data());
       }
     }
     return glyphs.emplace(cp, g).first->second;
@@ -189,7 +169,7 @@ void DrawText(Image* target, Face* face, std::string_view utf8, double x, double
   double baseline = std::round(dy + face->ascent * s);
   double lineStartX = penX;
   auto flush = [&] {
-    if (!quads.empty()) DrawTrianglesPremultiplied(target, quads, idx, atlas);
+    if (!quads.empty()) DrawTrianglesPremultiplied(target, quads, idx, AtlasImage());
     quads.clear();
     idx.clear();
   };

@@ -1,0 +1,48 @@
+#include "platform/atlas.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr int kSize = 2048;
+constexpr int kPad = 1;
+Image* atlas = nullptr;
+// Shelf packing: rows of rooms, left to right. Permanent rooms come first and stay.
+int shelfX = 0, shelfY = 0, shelfH = 0;
+int keepX = 0, keepY = 0, keepH = 0;
+}  // namespace
+
+Image* AtlasImage() {
+  if (!atlas) atlas = NewImage(kSize, kSize);
+  return atlas;
+}
+
+bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y) {
+  AtlasImage();
+  if (shelfX + w + kPad > kSize) {
+    shelfX = 0;
+    shelfY += shelfH + kPad;
+    shelfH = 0;
+  }
+  if (shelfY + h + kPad > kSize) return false;
+  *x = shelfX;
+  *y = shelfY;
+  shelfX += w + kPad;
+  shelfH = std::max(shelfH, h);
+  if (permanent) {
+    keepX = shelfX;
+    keepY = shelfY;
+    keepH = shelfH;
+  }
+  return true;
+}
+
+void AtlasResetTemporary() {
+  FlushDrawing();
+  shelfX = keepX;
+  shelfY = keepY;
+  shelfH = keepH;
+}
+
+}  // namespace platform
