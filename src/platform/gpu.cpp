@@ -24,6 +24,9 @@ struct Texture {
 struct Image {
   Texture* texture = nullptr;  // null for the screen
   int x0 = 0, y0 = 0, w = 0, h = 0;
+  // A screen layer: drawn in logical pixels through `layerMap`, like the screen it mirrors.
+  bool screenLike = false;
+  ScreenMap layerMap;
 };
 
 struct Shader {
@@ -33,7 +36,7 @@ struct Shader {
 
 namespace {
 
-enum class Mode : uint8_t { Paint, StencilInvert, StencilCover, Custom };
+enum class Mode : uint8_t { Paint, StencilInvert, StencilCover, Custom, Clear };
 
 struct GpuVertex {
   float x, y, u, v, r, g, b, a;
@@ -185,6 +188,19 @@ void BindTarget(Image* target, float proj[4]) {
     proj[1] = static_cast<float>(-2.0 * m.scale / m.deviceH);
     proj[2] = static_cast<float>(2.0 * m.offX / m.deviceW - 1.0);
     proj[3] = static_cast<float>(1.0 - 2.0 * m.offY / m.deviceH);
+  } else if (target->screenLike) {
+    const ScreenMap& m = target->layerMap;
+    Texture* t = target->texture;
+    EnsureFramebuffer(t);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glViewport(0, 0, t->w, t->h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<int>(std::lround(m.offX)), static_cast<int>(std::lround(m.offY)),
+              static_cast<int>(std::lround(kLogicalW * m.scale)), static_cast<int>(std::lround(kLogicalH * m.scale)));
+    proj[0] = static_cast<float>(2.0 * m.scale / t->w);
+    proj[1] = static_cast<float>(2.0 * m.scale / t->h);
+    proj[2] = static_cast<float>(2.0 * m.offX / t->w - 1.0);
+    proj[3] = static_cast<float>(2.0 * m.offY / t->h - 1.0);
   } else {
     Texture* t = target->texture;
     EnsureFramebuffer(t);
@@ -360,11 +376,14 @@ void ImageOrigin(const Image* image, int* x, int* y) {
 int ImageWidth(const Image* image) { return image->w; }
 int ImageHeight(const Image* image) { return image->h; }
 
-double TargetScale(const Image* target) { return IsScreen(target) ? CurrentMap().scale : 1.0; }
+double TargetScale(const Image* target) {
+  if (target->screenLike) return target->layerMap.scale;
+  return IsScreen(target) ? CurrentMap().scale : 1.0;
+}
 
 void TargetToDevice(const Image* target, double x, double y, double* dx, double* dy) {
-  if (IsScreen(target)) {
-    LogicalToDevice(CurrentMap(), x, y, dx, dy);
+  if (IsScreen(target) || target->screenLike) {
+    LogicalToDevice(target->screenLike ? target->layerMap : CurrentMap(), x, y, dx, dy);
   } else {
     *dx = x;
     *dy = y;
@@ -372,8 +391,8 @@ void TargetToDevice(const Image* target, double x, double y, double* dx, double*
 }
 
 void DeviceToTarget(const Image* target, double dx, double dy, double* x, double* y) {
-  if (IsScreen(target)) {
-    const ScreenMap& m = CurrentMap();
+  if (IsScreen(target) || target->screenLike) {
+    const ScreenMap& m = target->screenLike ? target->layerMap : CurrentMap();
     *x = (dx - m.offX) / m.scale;
     *y = (dy - m.offY) / m.scale;
   } else {
@@ -469,6 +488,49 @@ void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
   Append(c, q, 4, kQuad, 6);
 }
 
+Image* NewScreenLayer() {
+  const ScreenMap& m = CurrentMap();
+  Image* img = MakeImage(m.deviceW, m.deviceH, nullptr);
+  img->screenLike = true;
+  img->layerMap = m;
+  return img;
+}
+
+void FreeImage(Image* image) {
+  if (!image || !image->texture) return;
+  FlushDrawing();  // pending commands may still name it
+  Texture* t = image->texture;
+  if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
+  if (t->stencil) glDeleteRenderbuffers(1, &t->stencil);
+  glDeleteTextures(1, &t->tex);
+  delete t;
+  delete image;
+}
+
+bool ScreenLayerFits(const Image* layer) {
+  const ScreenMap& m = CurrentMap();
+  return layer->layerMap.deviceW == m.deviceW && layer->layerMap.deviceH == m.deviceH;
+}
+
+void ClearImage(Image* image) {
+  Command c{};
+  c.target = image;
+  c.mode = Mode::Clear;
+  c.vtxOffset = static_cast<uint32_t>(vertices.size());
+  c.idxOffset = static_cast<uint32_t>(indices.size());
+  commands.push_back(c);
+}
+
+void DrawScreenLayer(Image* screen, Image* layer) {
+  // Layer pixels are device pixels: map them back to logical ones so that the screen's own
+  // mapping lands every texel on the device pixel it was drawn for.
+  const ScreenMap& m = layer->layerMap;
+  Affine place;
+  place.Translate(-m.offX, -m.offY);
+  place.Scale(1 / m.scale, 1 / m.scale);
+  DrawImage(screen, layer, place, ColorScale{});
+}
+
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, image->texture->tex);
   glTexSubImage2D(GL_TEXTURE_2D, 0, image->x0 + x, image->y0 + y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -502,10 +564,19 @@ void FlushDrawing() {
         glUniform1f(glGetUniformLocation(sh->program, c.uniformNames[i]), c.uniformValues[i]);
       }
     }
+    if (c.mode == Mode::Clear) {
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 0);
+      glStencilMask(0xff);
+      glClear(GL_COLOR_BUFFER_BIT | (c.target->texture && c.target->texture->stencil ? GL_STENCIL_BUFFER_BIT : 0));
+      boundTarget = nullptr;  // rebind (and re-scissor) for the next command
+      continue;
+    }
     glBindTexture(GL_TEXTURE_2D, c.texture);
     switch (c.mode) {
       case Mode::Paint:
       case Mode::Custom:
+      case Mode::Clear:
         glDisable(GL_STENCIL_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         break;

@@ -65,6 +65,18 @@ Shader* CompileShader(std::string_view source, std::string* error);
 void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
                     std::span<const std::pair<const char*, float>> uniforms, Image* source);
 
+// A screen layer: an offscreen picture laid out exactly like the screen (drawn in logical pixels
+// at the window's device resolution), composited onto the screen texel for pixel in one quad.
+// For pictures that many small shapes make and that change rarely.
+Image* NewScreenLayer();
+// Releases a whole image made by NewImage, NewImageRGBA or NewScreenLayer (not a sub-image).
+void FreeImage(Image* image);
+// False once the window's drawable has changed size since the layer was made.
+bool ScreenLayerFits(const Image* layer);
+// Makes every pixel transparent (queued in order with the drawing).
+void ClearImage(Image* image);
+void DrawScreenLayer(Image* screen, Image* layer);
+
 // Device pixels of the target as RGBA bytes, rows top to bottom (flushes pending drawing first).
 // For the screen, (x, y) are device pixels of the window; for an image, its own pixels.
 std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h);

@@ -9,14 +9,18 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Segments for an arc: fine enough that the chord stays within a fraction of a device pixel
-// on a projector-sized window (up to about three device pixels per logical pixel).
-int ArcSegments(double radius, double sweep) {
-  double r = std::max(std::fabs(radius), 0.5) * 3.0;
+// Segments for an arc of `deviceRadius` device pixels: the chord stays within a quarter of a
+// device pixel of the true arc.
+int SegmentsFor(double deviceRadius, double sweep) {
+  double r = std::max(std::fabs(deviceRadius), 0.25);
   double step = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / r));
-  step = std::clamp(step, 0.02, 0.8);
+  step = std::clamp(step, 0.02, 1.6);
   return std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
 }
+
+// Paths are flattened when they are built, before the target is known: assume a projector-sized
+// window of up to three device pixels per logical pixel.
+int ArcSegments(double radius, double sweep) { return SegmentsFor(std::fabs(radius) * 3.0, sweep); }
 
 bool Near(PathPoint a, float x, float y) { return std::fabs(a.x - x) < 0.01f && std::fabs(a.y - y) < 0.01f; }
 
@@ -130,9 +134,12 @@ void TessellateFill(const Path& path, Triangles* out) {
     if (sp.points.size() < 3) continue;
     ++filled;
     if (filled > 1 || !FanIsOverlapFree(sp.points)) out->overlapFree = false;
+    // A closing point that repeats the first adds only an empty triangle to the fan.
+    size_t count = sp.points.size();
+    if (count > 3 && sp.points.back().x == sp.points.front().x && sp.points.back().y == sp.points.front().y) --count;
     auto base = static_cast<uint16_t>(out->points.size());
-    out->points.insert(out->points.end(), sp.points.begin(), sp.points.end());
-    for (size_t i = 2; i < sp.points.size(); ++i) {
+    out->points.insert(out->points.end(), sp.points.begin(), sp.points.begin() + static_cast<long>(count));
+    for (size_t i = 2; i < count; ++i) {
       out->indices.push_back(base);
       out->indices.push_back(static_cast<uint16_t>(base + i - 1));
       out->indices.push_back(static_cast<uint16_t>(base + i));
@@ -142,25 +149,31 @@ void TessellateFill(const Path& path, Triangles* out) {
 
 namespace {
 
-void AddQuad(Triangles* out, PathPoint a, PathPoint b, double hw) {
+// One segment as a quad: a+n, b+n, b-n, a-n with n the normal (-dy, dx) scaled to half the width.
+// Returns the index of its first vertex, or -1 for a segment of no length.
+int AddQuad(Triangles* out, PathPoint a, PathPoint b, double hw) {
   double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-  if (len < 1e-9) return;
+  if (len < 1e-9) return -1;
   double nx = -dy / len * hw, ny = dx / len * hw;
-  auto base = static_cast<uint16_t>(out->points.size());
+  int base = static_cast<int>(out->points.size());
   out->points.push_back({static_cast<float>(a.x + nx), static_cast<float>(a.y + ny)});
   out->points.push_back({static_cast<float>(b.x + nx), static_cast<float>(b.y + ny)});
   out->points.push_back({static_cast<float>(b.x - nx), static_cast<float>(b.y - ny)});
   out->points.push_back({static_cast<float>(a.x - nx), static_cast<float>(a.y - ny)});
   const uint16_t q[6] = {0, 1, 2, 0, 2, 3};
   for (uint16_t i : q) out->indices.push_back(static_cast<uint16_t>(base + i));
+  return base;
 }
 
-// The round wedge on the outer side of the turn at `p` from direction d1 to d2.
-void AddJoin(Triangles* out, PathPoint p, double d1x, double d1y, double d2x, double d2y, double hw) {
+// The round wedge on the outer side of the turn at `p` from direction d1 to d2: a fan from p
+// whose first and last rim points are the corners of the two quads (prevQuad ends at p,
+// nextQuad starts there), so the wedge adds only its centre and the points between.
+void AddJoin(Triangles* out, PathPoint p, double d1x, double d1y, double d2x, double d2y, double hw,
+             double deviceScale, int prevQuad, int nextQuad) {
   double turn = d1x * d2y - d1y * d2x;
   double dot = d1x * d2x + d1y * d2y;
   if (std::fabs(turn) < 1e-9 && dot > 0) return;  // straight on: nothing to fill
-  double side = turn >= 0 ? 1 : -1;  // outer side: left of travel for a clockwise turn
+  double side = turn >= 0 ? 1 : -1;  // the outer side is -side times the quads' normal
   double n1x = d1y * side, n1y = -d1x * side;
   double n2x = d2y * side, n2y = -d2x * side;
   double a0 = std::atan2(n1y, n1x), a1 = std::atan2(n2y, n2x);
@@ -175,34 +188,44 @@ void AddJoin(Triangles* out, PathPoint p, double d1x, double d1y, double d2x, do
   };
   bool contains = sweep >= 0 ? norm(mid - a0) <= sweep + 1e-9 : norm(a0 - mid) <= -sweep + 1e-9;
   if (!contains) sweep = sweep >= 0 ? sweep - kTwoPi : sweep + kTwoPi;
-  int n = ArcSegments(hw, sweep);
-  auto centre = static_cast<uint16_t>(out->points.size());
+  int n = SegmentsFor(hw * deviceScale, sweep);
+  auto vertex = [&](double a) {
+    out->points.push_back(
+        {static_cast<float>(p.x + hw * std::cos(a)), static_cast<float>(p.y + hw * std::sin(a))});
+    return static_cast<int>(out->points.size()) - 1;
+  };
+  int centre = static_cast<int>(out->points.size());
   out->points.push_back(p);
-  for (int i = 0; i <= n; ++i) {
-    double a = a0 + sweep * i / n;
-    out->points.push_back({static_cast<float>(p.x + hw * std::cos(a)), static_cast<float>(p.y + hw * std::sin(a))});
-    if (i > 0) {
-      out->indices.push_back(centre);
-      out->indices.push_back(static_cast<uint16_t>(centre + i));
-      out->indices.push_back(static_cast<uint16_t>(centre + i + 1));
-    }
+  // Quad corners on the outer side: +n is vertices 1 (end) and 0 (start), -n is 2 and 3.
+  int first = prevQuad < 0 ? vertex(a0) : prevQuad + (side > 0 ? 2 : 1);
+  int last = nextQuad < 0 ? -1 : nextQuad + (side > 0 ? 3 : 0);
+  int prev = first;
+  for (int i = 1; i <= n; ++i) {
+    int cur = (i == n && last >= 0) ? last : vertex(a0 + sweep * i / n);
+    out->indices.push_back(static_cast<uint16_t>(centre));
+    out->indices.push_back(static_cast<uint16_t>(prev));
+    out->indices.push_back(static_cast<uint16_t>(cur));
+    prev = cur;
   }
 }
 
 }  // namespace
 
-void TessellateStroke(const Path& path, float width, Triangles* out) {
+void TessellateStroke(const Path& path, float width, double deviceScale, Triangles* out) {
   out->points.clear();
   out->indices.clear();
   out->overlapFree = false;
   double hw = width / 2.0;
+  static std::vector<PathPoint> pts;
+  static std::vector<int> quads;
   for (const Subpath& sp : path.Subpaths()) {
-    std::vector<PathPoint> pts = sp.points;
+    pts.assign(sp.points.begin(), sp.points.end());
     if (sp.closed && pts.size() > 1 && Near(pts.back(), pts.front().x, pts.front().y)) pts.pop_back();
     if (pts.size() < 2) continue;
     size_t n = pts.size();
     size_t segments = sp.closed ? n : n - 1;
-    for (size_t i = 0; i < segments; ++i) AddQuad(out, pts[i], pts[(i + 1) % n], hw);
+    quads.clear();
+    for (size_t i = 0; i < segments; ++i) quads.push_back(AddQuad(out, pts[i], pts[(i + 1) % n], hw));
     auto dir = [&](size_t i, double* x, double* y) {
       PathPoint a = pts[i % n], b = pts[(i + 1) % n];
       double len = std::hypot(b.x - a.x, b.y - a.y);
@@ -212,10 +235,11 @@ void TessellateStroke(const Path& path, float width, Triangles* out) {
     size_t firstJoin = sp.closed ? 0 : 1;
     size_t lastJoin = sp.closed ? n : n - 1;
     for (size_t j = firstJoin; j < lastJoin; ++j) {
+      size_t before = (j + n - 1) % n;  // the segment ending at point j
       double d1x, d1y, d2x, d2y;
-      dir((j + n - 1) % n, &d1x, &d1y);
+      dir(before, &d1x, &d1y);
       dir(j, &d2x, &d2y);
-      AddJoin(out, pts[j], d1x, d1y, d2x, d2y, hw);
+      AddJoin(out, pts[j], d1x, d1y, d2x, d2y, hw, deviceScale, quads[before], quads[j % segments]);
     }
   }
 }

@@ -44,6 +44,7 @@ struct Triangles {
 // A fan from each subpath's first point (subpaths of at least 3 points); closed implicitly.
 void TessellateFill(const Path& path, Triangles* out);
 // Width `width` (half each side), round joins, butt ends; closed subpaths join last to first.
-void TessellateStroke(const Path& path, float width, Triangles* out);
+// The joins are flattened for `deviceScale` device pixels per path unit.
+void TessellateStroke(const Path& path, float width, double deviceScale, Triangles* out);
 
 }  // namespace platform

@@ -68,10 +68,70 @@ void drawSeat(show::Image* screen, int Xnum, int Ynum, int64_t drawnumber) {
     show::ShowPathStd(screen, show::CrossPath(cx, cy, size, size), false, 5, 0x101010, 1, false);
   }
 
-  if (brBol && Xnum == brX && Ynum == brY && brT < 50) {
-    show::ShowPathStd(screen, show::BoxPath(L + 3, R - 3, T + 3, B - 3), false, 3, 0xFFFF00,
-                      static_cast<double>(50 - brT) / 50, false);
-    brT++;
+}
+
+// The fading outline of the last filled desk. It lies inside its own cell, clear of every other
+// desk's frame, so drawing it after the whole grid gives the same picture as after its cell.
+void drawHighlight(show::Image* screen) {
+  const Grid& grid = *ClassSeat;
+  if (!brBol || brT >= 50 || brY < 0 || brX < 0 || static_cast<size_t>(brY) >= grid.size() ||
+      static_cast<size_t>(brX) >= grid[brY].size()) {
+    return;
+  }
+  const float L = static_cast<float>(xScope1 + brX * xsize), R = static_cast<float>(xScope1 + (brX + 1) * xsize);
+  const float T = static_cast<float>(yScope1 + brY * ysize), B = static_cast<float>(yScope1 + (brY + 1) * ysize);
+  show::ShowPathStd(screen, show::BoxPath(L + 3, R - 3, T + 3, B - 3), false, 3, 0xFFFF00,
+                    static_cast<double>(50 - brT) / 50, false);
+  brT++;
+}
+
+// What the classroom picture shows, to tell when the cached picture is stale.
+struct ClassPicture {
+  Grid codes;
+  std::vector<std::string> names;  // of the assigned desks, in drawing order
+  int xsize = 0, ysize = 0, rows = 0;
+};
+
+const std::string& nameOf(int64_t code) {
+  static const std::string nil = "Ｎｉｌ";
+  return member != nullptr && code >= 0 && static_cast<size_t>(code) < member->size() ? (*member)[code] : nil;
+}
+
+// Compared in place every frame, so a picture that has not changed costs no allocation.
+bool stillShows(const ClassPicture& p) {
+  if (p.xsize != xsize || p.ysize != ysize || p.rows != YnumMx || p.codes != *ClassSeat) return false;
+  size_t k = 0;
+  for (const auto& row : p.codes) {
+    for (int64_t code : row) {
+      if (code < 0) continue;
+      if (k >= p.names.size() || p.names[k] != nameOf(code)) return false;
+      ++k;
+    }
+  }
+  return k == p.names.size();
+}
+
+void remember(ClassPicture* p) {
+  p->codes = *ClassSeat;
+  p->names.clear();
+  for (const auto& row : p->codes) {
+    for (int64_t code : row) {
+      if (code >= 0) p->names.push_back(nameOf(code));
+    }
+  }
+  p->xsize = xsize;
+  p->ysize = ysize;
+  p->rows = YnumMx;
+}
+
+void drawClass(show::Image* target) {
+  show::ShowPathStd(target, show::BoxPath(220, 420, 10, 40), true, 0, 0xFFFFFF, 1, false);
+  show::PrintShowStd(target, "きょうたく", mainF, 285, 13, 1, 0x000000, 1);
+  const Grid& grid = *ClassSeat;
+  for (size_t y = 0; y < grid.size(); ++y) {
+    for (size_t x = 0; x < grid[y].size(); ++x) {
+      drawSeat(target, static_cast<int>(x), static_cast<int>(y), grid[y][x]);
+    }
   }
 }
 
@@ -157,14 +217,23 @@ void LetBright(Seat at) {
 }
 
 void ShowClass(show::Image* screen) {
-  show::ShowPathStd(screen, show::BoxPath(220, 420, 10, 40), true, 0, 0xFFFFFF, 1, false);
-  show::PrintShowStd(screen, "きょうたく", mainF, 285, 13, 1, 0x000000, 1);
-  const Grid& grid = *ClassSeat;
-  for (size_t y = 0; y < grid.size(); ++y) {
-    for (size_t x = 0; x < grid[y].size(); ++x) {
-      drawSeat(screen, static_cast<int>(x), static_cast<int>(y), grid[y][x]);
+  // Hundreds of small desks cost a software rasteriser more than the frame budget, yet the
+  // picture changes only when a desk or the roster does: draw it into a screen layer then, and
+  // composite that layer every frame.
+  static show::Image* layer = nullptr;
+  static ClassPicture shown;
+  if (!layer || !platform::ScreenLayerFits(layer) || !stillShows(shown)) {
+    if (layer && !platform::ScreenLayerFits(layer)) {
+      platform::FreeImage(layer);
+      layer = nullptr;
     }
+    if (!layer) layer = platform::NewScreenLayer();
+    platform::ClearImage(layer);
+    drawClass(layer);
+    remember(&shown);
   }
+  platform::DrawScreenLayer(screen, layer);
+  drawHighlight(screen);
 }
 
 }  // namespace seats

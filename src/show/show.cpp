@@ -107,13 +107,18 @@ Path CrossPath(float x, float y, float w, float h) {
 
 TriOptions StdShowOptTri(bool Fill, bool antiAlias) { return TriOptions{Fill, antiAlias}; }
 
+namespace {
+// The device scale of the target being drawn, for flattening stroke joins.
+double strokeScale = 1;
+}  // namespace
+
 void retPathDrawer(pathDrawer* out, const Path& path, bool Fill, float nonFillLineSize, int64_t Color,
                    double alpha) {
   static platform::Triangles tris;
   if (Fill) {
     platform::TessellateFill(path, &tris);
   } else {
-    platform::TessellateStroke(path, nonFillLineSize, &tris);
+    platform::TessellateStroke(path, nonFillLineSize, strokeScale, &tris);
   }
   double r, g, b;
   ColorDismantlingIM(&r, &g, &b, Color);
@@ -137,6 +142,7 @@ void ShowPath(Image* target, const TriOptions& options, const Path& path, bool F
               int64_t Color, double alpha) {
   // One drawer reused by every call: shapes are rebuilt each frame, their buffers need not be.
   static pathDrawer drawer;
+  strokeScale = platform::TargetScale(target);
   retPathDrawer(&drawer, path, Fill, nonFillLineSize, Color, alpha);
   drawer.ShowTriangles(target, options);
 }
