@@ -19,6 +19,31 @@ SDL_GLContext context = nullptr;
 ScreenMap currentMap;
 InputState input;
 double pendingWheelX = 0, pendingWheelY = 0;
+// Presses that began since the last tick. A key or button that goes down and up again between
+// two ticks (a quick tap, or a scripted one) still reads as held for one tick.
+bool pressedKeys[KeyCount] = {};
+bool pressedLeft = false;
+
+int KeyFor(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_RETURN: return KeyEnter;
+    case SDL_SCANCODE_UP: return KeyUp;
+    case SDL_SCANCODE_DOWN: return KeyDown;
+    case SDL_SCANCODE_LEFT: return KeyLeft;
+    case SDL_SCANCODE_RIGHT: return KeyRight;
+    case SDL_SCANCODE_W: return KeyW;
+    case SDL_SCANCODE_A: return KeyA;
+    case SDL_SCANCODE_S: return KeyS;
+    case SDL_SCANCODE_D: return KeyD;
+    case SDL_SCANCODE_F1: return KeyF1;
+    case SDL_SCANCODE_F2: return KeyF2;
+    case SDL_SCANCODE_F3: return KeyF3;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return KeyCtrl;
+    case SDL_SCANCODE_SPACE: return KeySpace;
+    default: return -1;
+  }
+}
 
 void RefreshMap() {
   int w = 0, h = 0;
@@ -135,10 +160,15 @@ void PollInput() {
   input.keys[KeyF3] = keys[SDL_SCANCODE_F3];
   input.keys[KeyCtrl] = keys[SDL_SCANCODE_LCTRL] || keys[SDL_SCANCODE_RCTRL];
   input.keys[KeySpace] = keys[SDL_SCANCODE_SPACE];
+  for (int k = 0; k < KeyCount; ++k) {
+    input.keys[k] = input.keys[k] || pressedKeys[k];
+    pressedKeys[k] = false;
+  }
 
   int mx = 0, my = 0;
   Uint32 buttons = SDL_GetMouseState(&mx, &my);
-  input.mouseL = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
+  input.mouseL = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) || pressedLeft;
+  pressedLeft = false;
   input.mouseM = buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE);
   input.mouseR = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
   input.mouseX = input.mouseY = -10000;
@@ -182,6 +212,15 @@ void Run(Game& game) {
           pendingWheelY += e.wheel.preciseY * sign;
           break;
         }
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) {
+            int k = KeyFor(e.key.keysym.scancode);
+            if (k >= 0) pressedKeys[k] = true;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) pressedLeft = true;
+          break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshMap();
           break;

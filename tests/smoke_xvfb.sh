@@ -1,0 +1,61 @@
+#!/bin/sh
+# The real program in a real X window (Xvfb), driven by xdotool as a teacher would: shape the
+# room down to one desk, open the roster list with a click on "次へ", pick the roster, pull,
+# confirm, hold Enter to save, then SIGTERM. The chart must hold the right bytes and the
+# program must end with status 0.
+#   smoke_xvfb.sh <path to corvale> <path to the logo>
+set -u
+bin=$1
+logo=$2
+work=$(mktemp -d /tmp/corvale-smoke-XXXXXX)
+trap 'kill "$app" "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/data" "$work/output"
+cp "$logo" "$work/tovalo_app_logo.png"
+printf 'Alice\n' > "$work/data/one.txt"
+
+# Let Xvfb pick a free display and tell us its number.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+cd "$work"
+SDL_AUDIODRIVER=dummy "$bin" 2>"$work/stderr" &
+app=$!
+wid=$(timeout 20 xdotool search --sync --name '^corvale$' | head -n 1)
+[ -n "$wid" ] || { echo "no corvale window"; cat "$work/stderr"; exit 1; }
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 1
+
+press() { xdotool key --delay 120 "$@"; }   # XTEST: SDL ignores sent events
+press Return                       # title: start
+sleep 3                            # the edit room's banner locks input for 100 frames
+press Up Up Up Up Left Left Left Left Left   # 5 x 6 down to 1 x 1
+sleep 0.3
+xdotool mousemove --window "$wid" 540 453 click 1   # "次へ" opens the roster list
+sleep 0.5
+press Return                       # choose one.txt
+sleep 3                            # the draw room's banner
+press Return                       # pull
+sleep 8                            # the reveal runs to its end point
+press Return                       # confirm: the chart is finished
+sleep 0.5
+xdotool keydown Return
+sleep 2.5                          # Enter held for 100 ticks saves
+xdotool keyup Return
+sleep 0.5
+
+status=0
+expected=$(printf '\357\273\277,Alice\n' | od -An -tx1)
+if [ ! -f output/1_output.csv ]; then
+  echo "no chart written"; ls -la output; cat "$work/stderr"; status=1
+elif [ "$(od -An -tx1 output/1_output.csv)" != "$expected" ]; then
+  echo "chart bytes differ:"; od -c output/1_output.csv; status=1
+fi
+kill -TERM "$app"
+wait "$app"
+rc=$?
+if [ "$rc" -ne 0 ]; then echo "exit status $rc after SIGTERM"; cat "$work/stderr"; status=1; fi
+exit $status
