@@ -2,7 +2,7 @@
 # corvale: one command to run the program, one to test it, one to measure it.
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
 #   ./corvale.sh test    install what is missing, build, run every test headless
-#   ./corvale.sh bench   build and print the frame-cost table
+#   ./corvale.sh bench   build and print the frame-cost tables (640 x 480 and 1920 x 1080)
 # Installing packages needs root or sudo; it is skipped when everything is present.
 set -eu
 cd "$(dirname "$0")"
@@ -44,7 +44,9 @@ case "${1:-}" in
   bench)
     install_packages
     build
-    exec ./build/corvale_bench
+    # One process per window size: the offscreen surface keeps the size it was made with.
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
     ;;
   *)
     echo "usage: $0 run|test|bench" >&2

@@ -1,0 +1,84 @@
+// Screenshots of the program's screens for the README, taken through the real update and draw
+// steps with scripted input, headless.
+//   build/tools/corvale_shots <out dir> [WxH]
+#include <cstdio>
+#include <string>
+
+#include "effects/effects.h"
+#include "platform/app.h"
+#include "platform/gpu.h"
+#include "platform/png.h"
+#include "seats/seats.h"
+#include "support/world.h"
+
+using namespace world;
+
+namespace {
+std::string outDir;
+
+void Shot(const char* name) {
+  const platform::ScreenMap& m = platform::CurrentMap();
+  platform::Pixels px;
+  px.width = m.deviceW;
+  px.height = m.deviceH;
+  px.rgba = platform::ReadPixels(platform::Screen(), 0, 0, m.deviceW, m.deviceH);
+  for (size_t i = 3; i < px.rgba.size(); i += 4) px.rgba[i] = 255;
+  std::string error;
+  std::string path = outDir + "/" + name + ".png";
+  if (!platform::EncodePngFile(path, px, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  outDir = argc > 1 ? argv[1] : ".";
+  int w = 640, h = 480;
+  if (argc > 2) std::sscanf(argv[2], "%dx%d", &w, &h);
+  std::string names = "佐藤 陽菜\n鈴木 大翔\n高橋 結衣\n田中 蓮\n伊藤 さくら\n渡辺 湊\n山本 陽葵\n中村 悠真\n"
+                      "小林 凛\n加藤 蒼\n吉田 芽依\n山田 樹\n佐々木 結菜\n山口 颯太\n𠮷田 葵\n髙木 翔\n";
+  MakeClassroom({{"3年2組.txt", names}, {"げんきクラブ.txt", "あおい\n"}});
+  Boot(w, h);
+  Step(60);
+  Shot("title");
+  Tap(platform::KeyEnter);
+  Step(40);
+  Shot("edit-banner");
+  Step(70);
+  Tap(platform::KeyUp);
+  Tap(platform::KeyLeft);
+  Click(100, 100);
+  Click(420, 250);
+  Step(5);
+  Shot("edit");
+  Tap(platform::KeyEnter);
+  Step(5);
+  Shot("list");
+  Tap(platform::KeyEnter);
+  Step(110);
+  Shot("draw");
+  Tap(platform::KeyEnter);
+  Step(60);
+  Shot("reveal-name");
+  Step(120);
+  Shot("reveal-ball");
+  Step(60);
+  Shot("reveal-flash");
+  StepUntil([] { return effects::CheckEffectEnd(); }, 2000);
+  Step(20);
+  Shot("reveal-wedge");
+  Step();
+  Tap(platform::KeyEnter);
+  Step(30);
+  platform::Input().keys[platform::KeyCtrl] = true;
+  Tap(platform::KeyEnter);
+  platform::Input().keys[platform::KeyCtrl] = false;
+  Step(230);
+  Shot("reveal-all");
+  StepUntil([] { return seats::Fin(mainlottery::nowMenber); }, 2000);
+  Step(20);
+  Hold(platform::KeyEnter);
+  Step(100);
+  Release(platform::KeyEnter);
+  Step(5);
+  Shot("finished");
+  return 0;
+}
