@@ -67,18 +67,6 @@ TEST_F(BannerDrawn, BandOnlyWithAMessage) {
   }
 }
 
-// The brightest pixel of a region, by the sum of its channels.
-uint32_t Brightest(int x0, int x1, int y0, int y1) {
-  uint32_t best = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t c = Probe(x, y);
-      if (Red(c) + Green(c) + Blue(c) > Red(best) + Green(best) + Blue(best)) best = c;
-    }
-  }
-  return best;
-}
-
 TEST_F(BannerDrawn, GuideNameWhiteStateInTheModeColour) {
   struct Case {
     bool autoMode, speedUp, mute;
@@ -97,8 +85,8 @@ TEST_F(BannerDrawn, GuideNameWhiteStateInTheModeColour) {
       bool on;
     } lines[] = {{0, 36, 50, c.autoMode}, {15, 60, 74, c.speedUp}, {30, 48, 62, c.mute}};
     for (const auto& l : lines) {
-      EXPECT_TRUE(Near(Brightest(0, l.nameEnd, l.y, l.y + 14), 0xffffff, 8)) << "name of line at " << l.y;
-      const uint32_t state = Brightest(l.stateStart, l.stateStart + 150, l.y, l.y + 14);
+      EXPECT_TRUE(Near(testsupport::Brightest(0, l.nameEnd, l.y, l.y + 14), 0xffffff, 8)) << "name of line at " << l.y;
+      const uint32_t state = testsupport::Brightest(l.stateStart, l.stateStart + 150, l.y, l.y + 14);
       EXPECT_TRUE(Near(state, l.on ? 0xffff00 : 0xcecece, 8)) << "line at " << l.y << std::hex << " " << state;
     }
   }

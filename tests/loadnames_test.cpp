@@ -10,21 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace {
 
 // Every test works in a fresh folder of its own.
-class RosterFiles : public ::testing::Test {
+class RosterFiles : public testsupport::ScratchFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/corvale-loadnames-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(pattern), 0);
-  }
-  void TearDown() override {
-    if (chdir("/") == 0 && !dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,18 +23,8 @@ using Grid = std::vector<std::vector<int64_t>>;
 constexpr int64_t pl = -1, nn = -2;
 const std::string kBom = "\xEF\xBB\xBF";
 
-class ChartSave : public ::testing::Test {
+class ChartSave : public testsupport::ScratchFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/corvale-outputf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(pattern), 0);
-  }
-  void TearDown() override {
-    if (chdir("/") == 0 && !dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

@@ -153,27 +153,14 @@ TEST_F(ListDrawn, ClickedRowScrollsOntoTheBarAndAClickThereConfirms) {
   EXPECT_EQ(selectF::SelectedNamesFiles(), std::make_pair(std::string("f2.txt"), true));
 }
 
-// The brightest pixel of a region, by the sum of its channels.
-uint32_t Brightest(int x0, int x1, int y0, int y1) {
-  using namespace testsupport;
-  uint32_t best = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t c = Probe(x, y);
-      if (Red(c) + Green(c) + Blue(c) > Red(best) + Green(best) + Blue(best)) best = c;
-    }
-  }
-  return best;
-}
-
 TEST_F(ListDrawn, EmptyFolderOffersOnlyTheBackRowOnTheBar) {
   selectF::LetSelectF({});
   selectF::nowChoice = 0;
   EXPECT_FALSE(Frame(-10000, -10000, false));
   // The highlighted back row: yellow text on the half-red bar, and no row below it.
-  EXPECT_TRUE(testsupport::Near(Brightest(120, 260, 240, 270), 0xffff00, 8));
+  EXPECT_TRUE(testsupport::Near(testsupport::Brightest(120, 260, 240, 270), 0xffff00, 8));
   EXPECT_TRUE(testsupport::Near(testsupport::Probe(500, 255), 0x800000, 3));
-  EXPECT_TRUE(testsupport::Near(Brightest(120, 520, 271, 480), 0x000000, 0));
+  EXPECT_TRUE(testsupport::Near(testsupport::Brightest(120, 520, 271, 480), 0x000000, 0));
   EXPECT_TRUE(Frame(320, 255, true));
   EXPECT_EQ(selectF::SelectedNamesFiles(), std::make_pair(std::string("nil"), false));
 }

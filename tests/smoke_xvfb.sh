@@ -22,7 +22,7 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 cd "$work"
-SDL_AUDIODRIVER=dummy "$bin" 2>"$work/stderr" &
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bin" 2>"$work/stderr" &
 app=$!
 wid=$(timeout 20 xdotool search --sync --name '^corvale$' | head -n 1)
 [ -n "$wid" ] || { echo "no corvale window"; cat "$work/stderr"; exit 1; }

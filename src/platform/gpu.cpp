@@ -100,6 +100,24 @@ out vec4 FragColor;
 #line 1
 )";
 
+// The driver's message for a shader or program that failed.
+std::string InfoLog(GLuint object, bool program) {
+  GLint len = 0;
+  if (program) {
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &len);
+  } else {
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &len);
+  }
+  std::string log(std::max(len, 1), '\0');
+  if (program) {
+    glGetProgramInfoLog(object, len, nullptr, log.data());
+  } else {
+    glGetShaderInfoLog(object, len, nullptr, log.data());
+  }
+  while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+  return log.empty() ? (program ? "shader link error" : "shader compile error") : log;
+}
+
 bool CompileStage(GLenum kind, const std::string& source, GLuint* out, std::string* error) {
   GLuint s = glCreateShader(kind);
   const char* text = source.c_str();
@@ -108,12 +126,7 @@ bool CompileStage(GLenum kind, const std::string& source, GLuint* out, std::stri
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::string log(std::max(len, 1), '\0');
-    glGetShaderInfoLog(s, len, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    *error = log.empty() ? "shader compile error" : log;
+    *error = InfoLog(s, false);
     glDeleteShader(s);
     return false;
   }
@@ -137,11 +150,7 @@ bool Link(const std::string& fragment, Shader* shader, std::string* error) {
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-    std::string log(std::max(len, 1), '\0');
-    glGetProgramInfoLog(p, len, nullptr, log.data());
-    *error = log;
+    *error = InfoLog(p, true);
     glDeleteProgram(p);
     return false;
   }

@@ -53,4 +53,15 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
   return true;
 }
 
+uint32_t Brightest(int x0, int x1, int y0, int y1) {
+  uint32_t best = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t c = Probe(x, y);
+      if (Red(c) + Green(c) + Blue(c) > Red(best) + Green(best) + Blue(best)) best = c;
+    }
+  }
+  return best;
+}
+
 }  // namespace testsupport

@@ -25,5 +25,7 @@ inline int Red(uint32_t c) { return (c >> 16) & 0xff; }
 inline int Green(uint32_t c) { return (c >> 8) & 0xff; }
 inline int Blue(uint32_t c) { return c & 0xff; }
 bool Near(uint32_t a, uint32_t b, int tolerance = 2);
+// The brightest screen pixel of [x0, x1) x [y0, y1), by the sum of its channels.
+uint32_t Brightest(int x0, int x1, int y0, int y1);
 
 }  // namespace testsupport
