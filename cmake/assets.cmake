@@ -25,7 +25,11 @@ foreach(entry IN LISTS CORVALE_ASSETS)
   list(GET pair 0 rel)
   list(GET pair 1 file)
   if(NOT EXISTS "${file}")
-    # A missing file is simply absent from the set; its users cope (a missing sound is silent).
+    # A missing sound is simply absent from the set and stays silent; the program cannot start
+    # without its fonts, icon or shader.
+    if(NOT rel MATCHES "^SoundsSet/")
+      message(FATAL_ERROR "missing ${file} for ${rel} (install fonts-mplus and fonts-morisawa-bizud-gothic)")
+    endif()
     message(STATUS "asset not found, left out: ${rel} (${file})")
     continue()
   endif()
