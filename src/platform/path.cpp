@@ -26,18 +26,72 @@ bool Near(PathPoint a, float x, float y) { return std::fabs(a.x - x) < 0.01f && 
 
 }  // namespace
 
-void Path::MoveTo(float x, float y) {
-  subpaths_.emplace_back();
-  subpaths_.back().points.push_back({x, y});
+namespace {
+std::vector<std::vector<Subpath>*>& Pool() {
+  static std::vector<std::vector<Subpath>*> pool;
+  return pool;
+}
+}  // namespace
+
+Path::Path() {
+  auto& pool = Pool();
+  if (pool.empty()) {
+    store_ = new std::vector<Subpath>;
+  } else {
+    store_ = pool.back();
+    pool.pop_back();
+  }
 }
 
+Path::~Path() {
+  if (!store_) return;
+  for (size_t i = 0; i < used_; ++i) {
+    (*store_)[i].points.clear();
+    (*store_)[i].closed = false;
+  }
+  Pool().push_back(store_);
+}
+
+Path::Path(const Path& other) : Path() { *this = other; }
+
+Path& Path::operator=(const Path& other) {
+  if (this == &other) return *this;
+  used_ = 0;
+  for (const Subpath& sp : other.Subpaths()) {
+    Subpath& mine = NewSubpath();
+    mine.points.assign(sp.points.begin(), sp.points.end());
+    mine.closed = sp.closed;
+  }
+  return *this;
+}
+
+Path::Path(Path&& other) noexcept : store_(other.store_), used_(other.used_) {
+  other.store_ = nullptr;
+  other.used_ = 0;
+}
+
+Path& Path::operator=(Path&& other) noexcept {
+  std::swap(store_, other.store_);
+  std::swap(used_, other.used_);
+  return *this;
+}
+
+Subpath& Path::NewSubpath() {
+  if (used_ == store_->size()) store_->emplace_back();
+  Subpath& sp = (*store_)[used_++];
+  sp.points.clear();
+  sp.closed = false;
+  return sp;
+}
+
+void Path::MoveTo(float x, float y) { NewSubpath().points.push_back({x, y}); }
+
 void Path::LineTo(float x, float y) {
-  if (subpaths_.empty() || subpaths_.back().closed) {
-    subpaths_.emplace_back();
-    subpaths_.back().points.push_back({x, y});
+  if (used_ == 0 || Last().closed) {
+    NewSubpath().points.push_back({x, y});
     return;
   }
-  auto& pts = subpaths_.back().points;
+  auto& pts = Last().points;
   if (!pts.empty() && Near(pts.back(), x, y)) return;
   pts.push_back({x, y});
 }
@@ -58,11 +112,11 @@ void Path::Arc(float cx, float cy, float radius, float startAngle, float endAngl
 }
 
 void Path::ArcTo(float x1, float y1, float x2, float y2, float radius) {
-  if (subpaths_.empty() || subpaths_.back().points.empty()) {
+  if (used_ == 0 || Last().points.empty()) {
     MoveTo(x1, y1);
     return;
   }
-  PathPoint p0 = subpaths_.back().points.back();
+  PathPoint p0 = Last().points.back();
   double ax = p0.x - x1, ay = p0.y - y1;  // corner -> current point
   double bx = x2 - x1, by = y2 - y1;      // corner -> second point
   double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
@@ -92,8 +146,8 @@ void Path::ArcTo(float x1, float y1, float x2, float y2, float radius) {
 }
 
 void Path::Close() {
-  if (subpaths_.empty()) return;
-  Subpath& sp = subpaths_.back();
+  if (used_ == 0) return;
+  Subpath& sp = Last();
   if (sp.points.empty() || sp.closed) return;
   PathPoint first = sp.points.front();
   if (!Near(sp.points.back(), first.x, first.y)) sp.points.push_back(first);

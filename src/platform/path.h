@@ -1,6 +1,7 @@
 #pragma once
 // Vector paths and their tessellation into triangles for filling and stroking.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -14,8 +15,17 @@ struct Subpath {
   bool closed = false;
 };
 
+// Shapes are rebuilt every frame, so a path takes its point storage from a pool of buffers
+// that keep their capacity: building and dropping paths allocates nothing once warmed up.
 class Path {
  public:
+  Path();
+  ~Path();
+  Path(const Path& other);
+  Path& operator=(const Path& other);
+  Path(Path&& other) noexcept;
+  Path& operator=(Path&& other) noexcept;
+
   void MoveTo(float x, float y);
   // A point closer than 0.01 to the previous one in both x and y is dropped; after a close it
   // starts a new subpath.
@@ -28,10 +38,14 @@ class Path {
   void ArcTo(float x1, float y1, float x2, float y2, float radius);
   void Close();
 
-  const std::vector<Subpath>& Subpaths() const { return subpaths_; }
+  std::span<const Subpath> Subpaths() const { return {store_->data(), used_}; }
 
  private:
-  std::vector<Subpath> subpaths_;
+  Subpath& NewSubpath();
+  Subpath& Last() { return (*store_)[used_ - 1]; }
+
+  std::vector<Subpath>* store_;  // from the pool; the first used_ entries are this path's
+  size_t used_ = 0;
 };
 
 struct Triangles {

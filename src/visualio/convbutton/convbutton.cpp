@@ -34,27 +34,24 @@ float triwave(float v) { return static_cast<float>(std::asin(std::sin(static_cas
 
 float fireWave(float u) { return 3.0f * (triwave(0.3f * u) + triwave(0.7f * u)); }
 
-std::function<std::pair<float, float>(float)> fireBox(float x, float y, float w, float h, float shif,
-                                                     float wavewidth) {
-  const float A = w / wavewidth;
-  const float k = wavewidth * h / w;
-  const float top = y - h / 2;
-  const float base = y + h / 2;
-  return [=](float t) -> std::pair<float, float> {
-    const std::pair<float, float> topLeft{x - (A * fireWave(k + shif) + w), top};
-    if (t == 0) return topLeft;
-    if (t == 1) return {x + (A * fireWave(k + shif) + w), top};
-    if (t >= 2) {
-      const float s = t - 2;
-      if (s < h) return {x + A * fireWave(wavewidth * (top + s) / w + shif) + w, top + s};
-      if (s == h || s == h + 1) return {x + (A * fireWave(-k + shif) + w), base};
-      if (s >= h + 2) {
-        const float r = s - (h + 2);
-        return {x - A * fireWave(wavewidth * (base - r) / w + shif) - w, base - r};
-      }
+FireCurve fireBox(float x, float y, float w, float h, float shif, float wavewidth) {
+  return FireCurve{x, w, h, shif, wavewidth, w / wavewidth, wavewidth * h / w, y - h / 2, y + h / 2};
+}
+
+std::pair<float, float> FireCurve::operator()(float t) const {
+  const std::pair<float, float> topLeft{x - (A * fireWave(k + shif) + w), top};
+  if (t == 0) return topLeft;
+  if (t == 1) return {x + (A * fireWave(k + shif) + w), top};
+  if (t >= 2) {
+    const float s = t - 2;
+    if (s < h) return {x + A * fireWave(wavewidth * (top + s) / w + shif) + w, top + s};
+    if (s == h || s == h + 1) return {x + (A * fireWave(-k + shif) + w), base};
+    if (s >= h + 2) {
+      const float r = s - (h + 2);
+      return {x - A * fireWave(wavewidth * (base - r) / w + shif) - w, base - r};
     }
-    return topLeft;
-  };
+  }
+  return topLeft;
 }
 
 void StandardButton(button::Button& b, show::Image* screen, float x, float y, std::string_view name,

@@ -1,7 +1,6 @@
 #pragma once
 // The two ready-made button styles with a text label: the plain box and the flame-edged one.
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -25,8 +24,12 @@ void CoolButton2(button::Button& b, show::Image* screen, float x, float y, std::
 
 // The closed flame outline of half width w and height h centred on (x, y), as a curve for
 // FunctionPath sampled at t = 0, 1, ... 2h + 3.
-std::function<std::pair<float, float>(float)> fireBox(float x, float y, float w, float h, float shif,
-                                                     float wavewidth);
+// The flame outline as a curve t -> (x, y) for FunctionPath.
+struct FireCurve {
+  float x, w, h, shif, wavewidth, A, k, top, base;
+  std::pair<float, float> operator()(float t) const;
+};
+FireCurve fireBox(float x, float y, float w, float h, float shif, float wavewidth);
 float fireWave(float u);
 // A triangle wave of period 2 pi between -pi/2 and pi/2.
 float triwave(float v);
