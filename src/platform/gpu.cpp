@@ -530,14 +530,22 @@ void ClearImage(Image* image) {
   commands.push_back(c);
 }
 
-void DrawScreenLayer(Image* screen, Image* layer) {
-  // Layer pixels are device pixels: map them back to logical ones so that the screen's own
-  // mapping lands every texel on the device pixel it was drawn for.
+void DrawScreenLayer(Image* screen, Image* layer, double x0, double y0, double x1, double y1) {
+  // Layer pixels are device pixels: each is placed back at the logical position it was drawn
+  // for, so the screen's own mapping lands every texel on its device pixel. Only the device
+  // pixels of the given logical region are copied.
   const ScreenMap& m = layer->layerMap;
-  Affine place;
-  place.Translate(-m.offX, -m.offY);
-  place.Scale(1 / m.scale, 1 / m.scale);
-  DrawImage(screen, layer, place, ColorScale{});
+  const double dx0 = std::clamp(std::floor(m.offX + x0 * m.scale), 0.0, double(layer->w));
+  const double dy0 = std::clamp(std::floor(m.offY + y0 * m.scale), 0.0, double(layer->h));
+  const double dx1 = std::clamp(std::ceil(m.offX + x1 * m.scale), 0.0, double(layer->w));
+  const double dy1 = std::clamp(std::ceil(m.offY + y1 * m.scale), 0.0, double(layer->h));
+  auto corner = [&](double dx, double dy) {
+    return Vertex{static_cast<float>((dx - m.offX) / m.scale), static_cast<float>((dy - m.offY) / m.scale),
+                  static_cast<float>(dx), static_cast<float>(dy), 1, 1, 1, 1};
+  };
+  const Vertex q[4] = {corner(dx0, dy0), corner(dx1, dy0), corner(dx1, dy1), corner(dx0, dy1)};
+  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  DrawTrianglesPremultiplied(screen, q, kQuad, layer);
 }
 
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* rgba) {

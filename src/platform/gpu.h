@@ -75,7 +75,8 @@ void FreeImage(Image* image);
 bool ScreenLayerFits(const Image* layer);
 // Makes every pixel transparent (queued in order with the drawing).
 void ClearImage(Image* image);
-void DrawScreenLayer(Image* screen, Image* layer);
+// Copies the part of the layer under the logical rectangle (x0, y0)-(x1, y1) onto the screen.
+void DrawScreenLayer(Image* screen, Image* layer, double x0, double y0, double x1, double y1);
 
 // Device pixels of the target as RGBA bytes, rows top to bottom (flushes pending drawing first).
 // For the screen, (x, y) are device pixels of the window; for an image, its own pixels.

@@ -232,7 +232,8 @@ void ShowClass(show::Image* screen) {
     drawClass(layer);
     remember(&shown);
   }
-  platform::DrawScreenLayer(screen, layer);
+  // The teacher's desk and the cells lie within x 50..590, y 10..430.
+  platform::DrawScreenLayer(screen, layer, xScope1, 10, xScope2, yScope2);
   drawHighlight(screen);
 }
 
