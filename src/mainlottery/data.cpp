@@ -36,6 +36,11 @@ void Init() {
   seats::LoadSeatsAtHere(classSeat);
 }
 
+void playEvery(const char* code) {
+  soundop::SoundNode(code);
+  soundop::SoundReset(code);
+}
+
 void Data::OpenningInit() { openning = openningInit; }
 
 void Data::UpdateL() {

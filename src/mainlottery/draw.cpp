@@ -11,17 +11,11 @@
 #include "platform/input.h"
 #include "progress/progress.h"
 #include "setup/setup.h"
-#include "soundop/soundop.h"
 #include "visualio/convbutton/convbutton.h"
 
 namespace mainlottery {
 
 namespace {
-void sound(const char* code) {
-  soundop::SoundNode(code);
-  soundop::SoundReset(code);
-}
-
 // Fills the next desk of the draw order with the next roster index.
 void seatNext() {
   seats::SetSeatMember(nowMenber);
@@ -47,7 +41,7 @@ void drawRoomUpdate(Data&) {
     // Ctrl comes straight from the keyboard: the input lock does not mask it.
     bool all = platform::KeyHeld(platform::KeyCtrl) || onAll;
     if (!pull && !progress::AutoMode) return;
-    sound("pull");
+    playEvery("pull");
     runSpeedUp = progress::SpeedUp ? 5 : 0;
     if (all) {
       allmemberShow = true;
@@ -117,7 +111,7 @@ void finishedChart(Data& d) {
   // Enter and Space are read straight from the keyboard: the input lock does not mask them.
   bool saveLong = progress::LongPush(progress::SaveFlagCounter, platform::KeyHeld(platform::KeyEnter), 100);
   if (saveLong || (saveClick && progress::NotYetCounter(progress::SaveFlagCounter))) {
-    sound("des");
+    playEvery("des");
     progress::OffCounter(progress::SaveFlagCounter);
     std::string path, error;
     if (outputf::MakeOutputCsv(*seats::ClassSeat, seats::TeamString, &path, &error)) {
@@ -131,7 +125,7 @@ void finishedChart(Data& d) {
 
   bool restartLong = progress::LongPush(progress::NextFlagCounter, platform::KeyHeld(platform::KeySpace), 100);
   if (restartLong || (restartClick && progress::NotYetCounter(progress::NextFlagCounter))) {
-    sound("des");
+    playEvery("des");
     progress::OffCounter(progress::NextFlagCounter);
     d.Room = first;
     d.OpenningInit();

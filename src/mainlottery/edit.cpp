@@ -8,7 +8,6 @@
 #include "progress/progress.h"
 #include "selectF/selectF.h"
 #include "setup/setup.h"
-#include "soundop/soundop.h"
 #include "visualio/convbutton/convbutton.h"
 
 namespace mainlottery {
@@ -55,8 +54,7 @@ void editRoomDraw(Data& d, show::Image* screen) {
   if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
 
   if (!getkey::JstBool(getkey::Decide || chosen, jstMain)) return;
-  soundop::SoundNode("des");
-  soundop::SoundReset("des");
+  playEvery("des");
   if (!d.Fsenntaku) {
     selectF::LetSelectF(loadnames::SearchFiles());
     d.Fsenntaku = true;

@@ -46,6 +46,9 @@ extern int jstMain, jstF1, jstF2, jstF3, jstUp, jstDn, jstLt, jstRt;
 // Module start-up: the buttons, the title logo (fatal when missing), the default grid.
 void Init();
 
+// Plays a sound and re-arms it at once, so it sounds on every such event.
+void playEvery(const char* code);
+
 // Title room.
 void titleRoom(Data& d, show::Image* screen);
 void openningShow(show::Image* screen);

@@ -23,8 +23,7 @@ void titleRoom(Data& d, show::Image* screen) {
     mustFirst();
     d.Fsenntaku = false;
     d.Room = reserve;
-    soundop::SoundNode("des");
-    soundop::SoundReset("des");
+    playEvery("des");
   }
   if (d.openning > 0) openningShow(screen);
 }

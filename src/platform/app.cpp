@@ -24,25 +24,22 @@ double pendingWheelX = 0, pendingWheelY = 0;
 bool pressedKeys[KeyCount] = {};
 bool pressedLeft = false;
 
+// The keys the program reads, each with its scancodes (Ctrl has two).
+constexpr SDL_Scancode kScancodes[KeyCount][2] = {
+    {SDL_SCANCODE_RETURN, SDL_SCANCODE_RETURN}, {SDL_SCANCODE_UP, SDL_SCANCODE_UP},
+    {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN},     {SDL_SCANCODE_LEFT, SDL_SCANCODE_LEFT},
+    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT},   {SDL_SCANCODE_W, SDL_SCANCODE_W},
+    {SDL_SCANCODE_A, SDL_SCANCODE_A},           {SDL_SCANCODE_S, SDL_SCANCODE_S},
+    {SDL_SCANCODE_D, SDL_SCANCODE_D},           {SDL_SCANCODE_F1, SDL_SCANCODE_F1},
+    {SDL_SCANCODE_F2, SDL_SCANCODE_F2},         {SDL_SCANCODE_F3, SDL_SCANCODE_F3},
+    {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},   {SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE},
+};
+
 int KeyFor(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_RETURN: return KeyEnter;
-    case SDL_SCANCODE_UP: return KeyUp;
-    case SDL_SCANCODE_DOWN: return KeyDown;
-    case SDL_SCANCODE_LEFT: return KeyLeft;
-    case SDL_SCANCODE_RIGHT: return KeyRight;
-    case SDL_SCANCODE_W: return KeyW;
-    case SDL_SCANCODE_A: return KeyA;
-    case SDL_SCANCODE_S: return KeyS;
-    case SDL_SCANCODE_D: return KeyD;
-    case SDL_SCANCODE_F1: return KeyF1;
-    case SDL_SCANCODE_F2: return KeyF2;
-    case SDL_SCANCODE_F3: return KeyF3;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return KeyCtrl;
-    case SDL_SCANCODE_SPACE: return KeySpace;
-    default: return -1;
+  for (int k = 0; k < KeyCount; ++k) {
+    if (kScancodes[k][0] == sc || kScancodes[k][1] == sc) return k;
   }
+  return -1;
 }
 
 void RefreshMap() {
@@ -127,13 +124,6 @@ void SetWindowIcon(int w, int h, const uint8_t* rgba) {
   SDL_FreeSurface(s);
 }
 
-void SetWindowSizeForTest(int w, int h) {
-  SDL_SetWindowSize(window, w, h);
-  SDL_PumpEvents();
-  RefreshMap();
-  if (currentMap.deviceW != w || currentMap.deviceH != h) currentMap = MapFor(w, h);
-}
-
 void BeginFrame() {
   RefreshMap();
   BeginScreenFrame();
@@ -146,22 +136,8 @@ void EndFrame() {
 
 void PollInput() {
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  input.keys[KeyEnter] = keys[SDL_SCANCODE_RETURN];
-  input.keys[KeyUp] = keys[SDL_SCANCODE_UP];
-  input.keys[KeyDown] = keys[SDL_SCANCODE_DOWN];
-  input.keys[KeyLeft] = keys[SDL_SCANCODE_LEFT];
-  input.keys[KeyRight] = keys[SDL_SCANCODE_RIGHT];
-  input.keys[KeyW] = keys[SDL_SCANCODE_W];
-  input.keys[KeyA] = keys[SDL_SCANCODE_A];
-  input.keys[KeyS] = keys[SDL_SCANCODE_S];
-  input.keys[KeyD] = keys[SDL_SCANCODE_D];
-  input.keys[KeyF1] = keys[SDL_SCANCODE_F1];
-  input.keys[KeyF2] = keys[SDL_SCANCODE_F2];
-  input.keys[KeyF3] = keys[SDL_SCANCODE_F3];
-  input.keys[KeyCtrl] = keys[SDL_SCANCODE_LCTRL] || keys[SDL_SCANCODE_RCTRL];
-  input.keys[KeySpace] = keys[SDL_SCANCODE_SPACE];
   for (int k = 0; k < KeyCount; ++k) {
-    input.keys[k] = input.keys[k] || pressedKeys[k];
+    input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]] || pressedKeys[k];
     pressedKeys[k] = false;
   }
 

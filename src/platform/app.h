@@ -42,8 +42,7 @@ void SetWindowIcon(int w, int h, const uint8_t* rgba);
 // Runs until the window is closed or the process is asked to quit.
 void Run(Game& game);
 
-// For tests and benchmarks: resize the drawable (offscreen driver) and begin/end a frame by hand.
-void SetWindowSizeForTest(int w, int h);
+// For tests and benchmarks: begin and end a frame by hand.
 void BeginFrame();
 void EndFrame();
 // Samples SDL into Input() (the loop calls it once per tick).

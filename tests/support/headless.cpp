@@ -22,7 +22,6 @@ void StartHeadless(int w, int h) {
     show::Init();
     started = true;
   }
-  platform::SetWindowSizeForTest(w, h);
 }
 
 void StartHeadlessWithFonts(int w, int h) {
