@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   std::string names;
   for (int i = 0; i < 400; ++i) names += "生徒" + std::to_string(i + 1) + "\n";
   MakeClassroom({{"bench.txt", names}});
-  mainlottery::Data& d = Boot(w, h);
+  Boot(w, h);
 
   std::printf("\nFrame cost at %d x %d (ms; update + draw + GPU finish)\n\n", w, h);
   std::printf("| %-28s | %5s | %7s | %7s |\n", "screen", "n", "median", "p99");
@@ -111,6 +111,5 @@ int main(int argc, char** argv) {
   while (!seats::Fin(mainlottery::nowMenber)) all.push_back(TimedStep());
   Report("reveal-all", all);
   Report("finished chart", Frames(kFrames));
-  (void)d;
   return 0;
 }
