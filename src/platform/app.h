@@ -27,6 +27,8 @@ struct ScreenMap {
 
 ScreenMap MapFor(int deviceW, int deviceH);
 const ScreenMap& CurrentMap();
+// The backend reports the drawable's size in device pixels; the map follows it.
+void SetDrawableSize(int deviceW, int deviceH);
 // Device pixel -> logical pixel; false when outside the picture.
 bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, double* ly);
 void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy);

@@ -1,6 +1,5 @@
 #include "platform/gpu.h"
 
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 
 #include "platform/app.h"
 #include "platform/fatal.h"
+#include "platform/gl.h"
 
 namespace platform {
 
@@ -69,7 +69,7 @@ std::vector<GpuVertex> vertices;
 std::vector<uint16_t> indices;
 std::vector<Command> commands;
 
-const char* kVertexSource = R"(#version 330 core
+const char* kVertexSource = R"(
 layout(location = 0) in vec2 Pos;
 layout(location = 1) in vec2 Src;
 layout(location = 2) in vec4 Col;
@@ -83,7 +83,7 @@ void main() {
 }
 )";
 
-const char* kPaintFragment = R"(#version 330 core
+const char* kPaintFragment = R"(
 uniform sampler2D Image0;
 in vec2 SrcPos;
 in vec4 Color;
@@ -91,7 +91,7 @@ out vec4 FragColor;
 void main() { FragColor = texture(Image0, SrcPos) * Color; }
 )";
 
-const char* kCustomPrelude = R"(#version 330 core
+const char* kCustomPrelude = R"(
 uniform sampler2D Image0;
 uniform vec2 Image0Size;
 in vec2 SrcPos;
@@ -120,7 +120,8 @@ std::string InfoLog(GLuint object, bool program) {
 
 bool CompileStage(GLenum kind, const std::string& source, GLuint* out, std::string* error) {
   GLuint s = glCreateShader(kind);
-  const char* text = source.c_str();
+  const std::string full = kGlslHeader + source;
+  const char* text = full.c_str();
   glShaderSource(s, 1, &text, nullptr);
   glCompileShader(s);
   GLint ok = 0;

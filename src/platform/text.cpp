@@ -1,14 +1,12 @@
 #include "platform/text.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/atlas.h"
 #include "platform/fatal.h"
+#include "platform/glyph_raster.h"
 
 namespace platform {
 
@@ -17,15 +15,6 @@ struct Font {
 };
 
 namespace {
-
-FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l)) Fatal("freetype: cannot initialise");
-    return l;
-  }();
-  return lib;
-}
 
 // Glyphs are rasterised white with the coverage as alpha (premultiplied) into the shared atlas,
 // so text draws through the same path as images and batches with shapes.
@@ -65,43 +54,34 @@ int DecodeUtf8(std::string_view s, size_t* i) {
 }  // namespace
 
 struct Face {
-  FT_Face primary = nullptr;
-  FT_Face fallback = nullptr;
+  raster::FontData* primary = nullptr;
+  raster::FontData* fallback = nullptr;
   double em = 0;      // logical pixels
   double ascent = 0;  // logical pixels
   double cachedScale = 0;
+  long size26_6 = 0;  // the em at the cached scale, in 64ths of a device pixel
   unsigned generation = 0;
   std::unordered_map<int, Glyph> glyphs;
+  raster::GlyphBitmap bitmap;  // scratch, reused for every glyph rasterised
 
   const Glyph& Get(int cp, double scale) {
     if (cachedScale != scale || generation != atlasGeneration) {
       glyphs.clear();
       cachedScale = scale;
       generation = atlasGeneration;
-      auto size = static_cast<FT_F26Dot6>(std::lround(em * scale * 64));
-      FT_Set_Char_Size(primary, 0, size, 72, 72);
-      if (fallback) FT_Set_Char_Size(fallback, 0, size, 72, 72);
+      size26_6 = std::lround(em * scale * 64);
     }
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return it->second;
-    FT_Face f = primary;
-    FT_UInt index = FT_Get_Char_Index(primary, static_cast<FT_ULong>(cp));
-    if (index == 0 && fallback) {
-      FT_UInt alt = FT_Get_Char_Index(fallback, static_cast<FT_ULong>(cp));
-      if (alt != 0) {
-        f = fallback;
-        index = alt;
-      }
-    }
+    raster::FontData* f = primary;
+    if (!raster::HasGlyph(primary, cp) && fallback && raster::HasGlyph(fallback, cp)) f = fallback;
     Glyph g;
-    if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) == 0) {
-      FT_GlyphSlot slot = f->glyph;
-      const FT_Bitmap& bm = slot->bitmap;
-      g.w = static_cast<int>(bm.width);
-      g.h = static_cast<int>(bm.rows);
-      g.left = slot->bitmap_left;
-      g.top = slot->bitmap_top;
-      g.advance = slot->advance.x / 64.0;
+    if (raster::RenderGlyph(f, cp, size26_6, &bitmap)) {
+      g.w = bitmap.w;
+      g.h = bitmap.h;
+      g.left = bitmap.left;
+      g.top = bitmap.top;
+      g.advance = bitmap.advance;
       if (g.w > 0 && g.h > 0) {
         int ax = 0, ay = 0;
         if (!AtlasAllocate(g.w, g.h, false, &ax, &ay)) {
@@ -113,13 +93,10 @@ struct Face {
         g.x = ax;
         g.y = ay;
         std::vector<uint8_t> rgba(static_cast<size_t>(g.w) * g.h * 4);
-        for (int row = 0; row < g.h; ++row) {
-          const uint8_t* src = bm.buffer + row * bm.pitch;
-          for (int col = 0; col < g.w; ++col) {
-            uint8_t c = src[col];
-            uint8_t* d = &rgba[(static_cast<size_t>(row) * g.w + col) * 4];
-            d[0] = d[1] = d[2] = d[3] = c;
-          }
+        for (size_t i = 0; i < bitmap.coverage.size(); ++i) {
+          uint8_t c = bitmap.coverage[i];
+          uint8_t* d = &rgba[i * 4];
+          d[0] = d[1] = d[2] = d[3] = c;
         }
         WriteImageRegion(AtlasImage(), g.x, g.y, g.w, g.h, rgba.data());
       }
@@ -129,27 +106,29 @@ struct Face {
 };
 
 Font* ParseFont(std::span<const uint8_t> bytes, std::string* error) {
-  FT_Face probe = nullptr;
-  FT_Error err = FT_New_Memory_Face(Library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &probe);
-  if (err) {
-    const char* text = FT_Error_String(err);
-    *error = std::string("font: ") + (text ? text : "cannot parse font (error " + std::to_string(err) + ")");
-    return nullptr;
-  }
-  FT_Done_Face(probe);
+  raster::FontData* probe = raster::OpenFont(bytes, error);
+  if (!probe) return nullptr;
+  raster::CloseFont(probe);
   return new Font{bytes};
 }
 
+namespace {
+raster::FontData* OpenOrDie(const Font* font) {
+  std::string error;
+  raster::FontData* data = raster::OpenFont(font->bytes, &error);
+  // ParseFont accepted these bytes, so this only fails when memory does.
+  if (!data) Fatal(error);
+  return data;
+}
+}  // namespace
+
 Face* NewFace(Font* font, Font* fallback, double sizePx, double dpi) {
   auto* face = new Face;
-  FT_New_Memory_Face(Library(), font->bytes.data(), static_cast<FT_Long>(font->bytes.size()), 0, &face->primary);
-  if (fallback) {
-    FT_New_Memory_Face(Library(), fallback->bytes.data(), static_cast<FT_Long>(fallback->bytes.size()), 0,
-                       &face->fallback);
-  }
+  face->primary = OpenOrDie(font);
+  if (fallback) face->fallback = OpenOrDie(fallback);
   // The em in whole 64ths of a pixel, as a 26.6 size would hold it.
   face->em = std::round(sizePx * dpi / 72.0 * 64.0) / 64.0;
-  face->ascent = face->em * face->primary->ascender / face->primary->units_per_EM;
+  face->ascent = face->em * raster::AscenderPerEm(face->primary);
   return face;
 }
 

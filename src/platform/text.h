@@ -1,6 +1,6 @@
 #pragma once
-// Text through FreeType: faces of a size, light (vertical-only) hinting, a glyph atlas per face
-// rasterised at the screen's device scale, and a per-glyph fallback font for characters the
+// Text: faces of a size, glyphs rasterised by the edition's rasteriser (glyph_raster.h) at the
+// screen's device scale into the shared atlas, and a per-glyph fallback font for characters the
 // face lacks.
 #include <cstdint>
 #include <span>

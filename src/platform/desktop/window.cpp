@@ -1,3 +1,5 @@
+// The desktop window and loop on SDL2: one OpenGL 3.3 core context, input sampled from SDL
+// once per tick, a fixed 60 Hz update and one drawn frame per pass, paced where there is no vsync.
 #include "platform/app.h"
 
 #include <SDL.h>
@@ -16,8 +18,6 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
-ScreenMap currentMap;
-InputState input;
 double pendingWheelX = 0, pendingWheelY = 0;
 // Presses that began since the last tick. A key or button that goes down and up again between
 // two ticks (a quick tap, or a scripted one) still reads as held for one tick.
@@ -45,7 +45,7 @@ int KeyFor(SDL_Scancode sc) {
 void RefreshMap() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
-  if (w > 0 && h > 0) currentMap = MapFor(w, h);
+  SetDrawableSize(w, h);
 }
 
 void SleepSeconds(double s) {
@@ -59,32 +59,6 @@ void SleepSeconds(double s) {
 double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
 
 }  // namespace
-
-InputState& Input() { return input; }
-
-ScreenMap MapFor(int deviceW, int deviceH) {
-  ScreenMap m;
-  m.deviceW = deviceW;
-  m.deviceH = deviceH;
-  m.scale = std::min(static_cast<double>(deviceW) / kLogicalW, static_cast<double>(deviceH) / kLogicalH);
-  // Whole-pixel offsets keep the picture's pixel grid aligned with the device's.
-  m.offX = std::floor((deviceW - kLogicalW * m.scale) / 2);
-  m.offY = std::floor((deviceH - kLogicalH * m.scale) / 2);
-  return m;
-}
-
-const ScreenMap& CurrentMap() { return currentMap; }
-
-bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, double* ly) {
-  *lx = (dx - map.offX) / map.scale;
-  *ly = (dy - map.offY) / map.scale;
-  return *lx >= 0 && *ly >= 0 && *lx < kLogicalW && *ly < kLogicalH;
-}
-
-void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy) {
-  *dx = map.offX + lx * map.scale;
-  *dy = map.offY + ly * map.scale;
-}
 
 void InitVideo(int w, int h) {
   if (window) return;
@@ -135,6 +109,7 @@ void EndFrame() {
 }
 
 void PollInput() {
+  InputState& input = Input();
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
   for (int k = 0; k < KeyCount; ++k) {
     input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]] || pressedKeys[k];
@@ -152,10 +127,10 @@ void PollInput() {
     // Window coordinates are points; the picture is laid out in drawable pixels.
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    double dx = (mx + 0.5) * currentMap.deviceW / std::max(ww, 1);
-    double dy = (my + 0.5) * currentMap.deviceH / std::max(wh, 1);
+    double dx = (mx + 0.5) * CurrentMap().deviceW / std::max(ww, 1);
+    double dy = (my + 0.5) * CurrentMap().deviceH / std::max(wh, 1);
     double lx, ly;
-    if (DeviceToLogical(currentMap, dx, dy, &lx, &ly)) {
+    if (DeviceToLogical(CurrentMap(), dx, dy, &lx, &ly)) {
       input.mouseX = static_cast<int>(std::floor(lx));
       input.mouseY = static_cast<int>(std::floor(ly));
     }
