@@ -81,6 +81,12 @@ bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats
   }
 
   if (!platform::WriteFileAtomic(path, text, &problem)) return Fail(problem, error);
+  if (!platform::HandOverFile(path, &problem)) {
+    // The teacher did not get the chart: its number stays free for the next try.
+    std::string ignored;
+    platform::RemoveFile(path, &ignored);
+    return Fail(problem, error);
+  }
   if (createdFileName != nullptr) *createdFileName = path;
   return true;
 }

@@ -148,6 +148,12 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, std::stri
   return true;
 }
 
+bool RemoveFile(const std::string& path, std::string* error) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  *error = SysError("remove", path, errno);
+  return false;
+}
+
 LineReader::~LineReader() { Close(); }
 
 bool LineReader::Open(const std::string& path, std::string* error) {

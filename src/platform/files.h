@@ -13,6 +13,13 @@ bool EnsureDir(const std::string& dir, std::string* error);
 // Writes through a temporary file in the same folder and renames it into place, so a failed
 // write never leaves a partial file under `path`.
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error);
+// Removes a file; true when it is gone afterwards (also when it was never there).
+bool RemoveFile(const std::string& path, std::string* error);
+// Hands a file the program has just saved over to the user. On the desktop it already sits in
+// the user's folder and there is nothing to do; in the browser the user gets it as a download,
+// and its name is kept so later files count on from it. False with *error when the browser
+// refuses; the caller may offer to try again.
+bool HandOverFile(const std::string& path, std::string* error);
 
 // Reads a file line by line, however long the lines are. A line ends at LF; one CR right before
 // the LF is dropped, any other CR stays. The last line counts without a final LF.

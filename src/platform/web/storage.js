@@ -1,0 +1,303 @@
+// The browser's side of the program's folders. The program reads rosters from data/ and writes
+// charts to output/ in Emscripten's in-memory file system; this keeps both in the browser's
+// localStorage so they are there on the next visit, fills the bar above the picture (add rosters
+// by file picker or by dropping files on the page, remove them) and hands saved charts to the
+// user as downloads.
+//
+// localStorage rather than IndexedDB: it is synchronous, so a roster added in the bar is in data/
+// at once and a refused chart record is known while the save is still running; it works from
+// file:// too. Rosters are small; bytes are kept as one char per byte so any encoding survives.
+var corvaleStorage = (function() {
+  'use strict';
+  var PREFIX = 'corvale:';
+  var ROSTER = PREFIX + 'roster:';
+  var SEEDED = PREFIX + 'rosters-seeded';
+  var CHARTS = PREFIX + 'charts';
+  // The names the roster list offers; anything else would be stored but never shown.
+  var ROSTER_EXTENSIONS = ['.txt', '.csv'];
+
+  var store = null;  // localStorage, or null when the browser refuses it
+  var dataDir = '';
+  var outputDir = '';
+  var bar = null;
+
+  function probe() {
+    try {
+      var s = globalThis.localStorage;
+      if (!s) return null;
+      var key = PREFIX + 'probe';
+      s.setItem(key, '1');
+      s.removeItem(key);
+      return s;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function bytesToString(bytes) {
+    var out = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      out += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return out;
+  }
+
+  function stringToBytes(text) {
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
+    return bytes;
+  }
+
+  function ensureDir(path) {
+    try {
+      FS.mkdirTree(path);
+    } catch (e) {
+      if (!FS.analyzePath(path).exists) throw e;
+    }
+  }
+
+  function filesIn(dir) {
+    return FS.readdir(dir).filter(function(name) {
+      return name !== '.' && name !== '..' && FS.isFile(FS.stat(dir + '/' + name).mode);
+    }).sort();
+  }
+
+  function savedCharts() {
+    if (!store) return [];
+    try {
+      var list = JSON.parse(store.getItem(CHARTS) || '[]');
+      return Array.isArray(list) ? list.filter(function(n) { return typeof n === 'string'; }) : [];
+    } catch (e) {
+      return [];
+    }
+  }
+
+  // A name the roster list can show and the folder can hold.
+  function rosterNameProblem(name) {
+    if (!name || name === '.' || name === '..' || name.indexOf('/') >= 0 || name.indexOf('\0') >= 0) {
+      return 'この名前のファイルは追加できません：' + name;
+    }
+    var ok = ROSTER_EXTENSIONS.some(function(ext) { return name.indexOf(ext) >= 0; });
+    if (!ok) return name + ' は名簿ではありません（' + ROSTER_EXTENSIONS.join(' か ') + ' のファイルを選んでください）';
+    return '';
+  }
+
+  // --- the bar -------------------------------------------------------------------------------
+
+  function say(text, isError) {
+    if (!bar) return;
+    var message = bar.querySelector('#roster-message');
+    message.textContent = text;
+    message.className = isError ? 'error' : '';
+  }
+
+  function renderList() {
+    if (!bar) return;
+    var list = bar.querySelector('#roster-list');
+    list.textContent = '';
+    filesIn(dataDir).forEach(function(name) {
+      var item = document.createElement('li');
+      var label = document.createElement('span');
+      label.textContent = name;
+      var remove = document.createElement('button');
+      remove.type = 'button';
+      remove.className = 'roster-remove';
+      remove.textContent = '×';
+      remove.title = name + ' を削除';
+      remove.setAttribute('aria-label', name + ' を削除');
+      remove.dataset.name = name;
+      remove.addEventListener('click', function() {
+        remove.blur();
+        if (!confirm(name + ' をこのブラウザから削除しますか？')) return;
+        removeRoster(name);
+      });
+      item.appendChild(label);
+      item.appendChild(remove);
+      list.appendChild(item);
+    });
+  }
+
+  function buildBar() {
+    bar = document.getElementById('bar');
+    if (!bar) return;
+    var style = document.createElement('style');
+    style.textContent =
+        '#bar .roster-add{cursor:pointer;padding:0 .6em;border:1px solid #888;border-radius:3px}' +
+        '#bar #roster-file{display:none}' +
+        '#bar #roster-list{display:inline;list-style:none;margin:0;padding:0}' +
+        '#bar #roster-list li{display:inline-block;margin:0 .4em;padding:0 .3em;background:#333;border-radius:3px}' +
+        '#bar .roster-remove{margin-left:.3em;padding:0 .3em;background:none;border:none;color:inherit;cursor:pointer}' +
+        '#bar #roster-message.error{color:#ff8080}';
+    document.head.appendChild(style);
+    var tools = document.createElement('span');
+    tools.id = 'roster-tools';
+    tools.innerHTML =
+        '<label class="roster-add">名簿を追加<input type="file" id="roster-file" multiple accept="' +
+        ROSTER_EXTENSIONS.join(',') + '"></label> <span>名簿：</span><ul id="roster-list"></ul> ' +
+        '<span id="roster-message"></span>';
+    bar.appendChild(tools);
+    var input = tools.querySelector('#roster-file');
+    input.addEventListener('change', function() {
+      addFiles(input.files).then(function() {
+        input.value = '';
+        // Keys belong to the lottery again, not to the picker.
+        input.blur();
+      });
+    });
+    // Files dropped anywhere on the page are rosters; the browser would otherwise open them.
+    document.addEventListener('dragover', function(e) {
+      e.preventDefault();
+      if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
+    });
+    document.addEventListener('drop', function(e) {
+      e.preventDefault();
+      if (e.dataTransfer && e.dataTransfer.files.length) addFiles(e.dataTransfer.files);
+    });
+    renderList();
+    if (!store) say('このブラウザには保存できません。名簿はページを閉じるまで使えます。', true);
+  }
+
+  // --- rosters -------------------------------------------------------------------------------
+
+  function putRoster(name, bytes) {
+    var problem = rosterNameProblem(name);
+    if (problem) return problem;
+    if (store) {
+      try {
+        store.setItem(ROSTER + name, bytesToString(bytes));
+      } catch (e) {
+        return name + ' を保存できません（ブラウザの保存領域がいっぱいです）';
+      }
+    }
+    FS.writeFile(dataDir + '/' + name, bytes);
+    return '';
+  }
+
+  function addFiles(fileList) {
+    var files = Array.prototype.slice.call(fileList || []);
+    return Promise.all(files.map(function(file) {
+      return file.arrayBuffer().then(function(buffer) {
+        return {name: file.name, problem: putRoster(file.name, new Uint8Array(buffer))};
+      }, function(err) {
+        return {name: file.name, problem: file.name + ' を読めません：' + err};
+      });
+    })).then(function(results) {
+      renderList();
+      var problems = results.filter(function(r) { return r.problem; }).map(function(r) { return r.problem; });
+      var added = results.filter(function(r) { return !r.problem; }).map(function(r) { return r.name; });
+      if (problems.length) say(problems.join(' / '), true);
+      else if (added.length) say(added.join('、') + ' を追加しました。', false);
+      return results;
+    });
+  }
+
+  function removeRoster(name) {
+    if (store) {
+      try { store.removeItem(ROSTER + name); } catch (e) {}
+    }
+    try { FS.unlink(dataDir + '/' + name); } catch (e) {}
+    renderList();
+    say(name + ' を削除しました。', false);
+  }
+
+  // --- start-up ------------------------------------------------------------------------------
+
+  // data/ holds the example rosters the page was built with. On the first visit they are taken
+  // into the browser's storage; from then on the storage alone decides what data/ holds, so a
+  // removed example stays removed.
+  function open(data, output) {
+    dataDir = data;
+    outputDir = output;
+    ensureDir(dataDir);
+    ensureDir(outputDir);
+    store = probe();
+    if (store) {
+      if (!store.getItem(SEEDED)) {
+        filesIn(dataDir).forEach(function(name) {
+          try { store.setItem(ROSTER + name, bytesToString(FS.readFile(dataDir + '/' + name))); } catch (e) {}
+        });
+        try { store.setItem(SEEDED, '1'); } catch (e) {}
+      }
+      filesIn(dataDir).forEach(function(name) { FS.unlink(dataDir + '/' + name); });
+      for (var i = 0; i < store.length; i++) {
+        var key = store.key(i);
+        if (key.indexOf(ROSTER) !== 0) continue;
+        var name = key.substring(ROSTER.length);
+        if (rosterNameProblem(name)) continue;
+        FS.writeFile(dataDir + '/' + name, stringToBytes(store.getItem(key)));
+      }
+      // The charts themselves went to the user as downloads; their names keep the numbers going.
+      savedCharts().forEach(function(name) {
+        if (name.indexOf('/') < 0 && !FS.analyzePath(outputDir + '/' + name).exists) {
+          FS.writeFile(outputDir + '/' + name, new Uint8Array(0));
+        }
+      });
+    }
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', buildBar);
+    else buildBar();
+  }
+
+  // --- charts --------------------------------------------------------------------------------
+
+  function download(name, bytes) {
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'text/csv'}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.style.display = 'none';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    // Some browsers read the object URL after click() returns.
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+  }
+
+  // The chart just written at `path`: its number is recorded, then it is downloaded. Returns ''
+  // or the reason it failed, in words for the banner.
+  function handOver(path) {
+    var name = path.substring(path.lastIndexOf('/') + 1);
+    var bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      return name + ' を読めません';
+    }
+    if (store) {
+      var list = savedCharts();
+      if (list.indexOf(name) < 0) list.push(name);
+      try {
+        store.setItem(CHARTS, JSON.stringify(list));
+      } catch (e) {
+        return 'ブラウザが記録を拒否しました';
+      }
+    }
+    try {
+      download(name, bytes);
+    } catch (e) {
+      if (store) {
+        try { store.setItem(CHARTS, JSON.stringify(savedCharts().filter(function(n) { return n !== name; }))); } catch (e2) {}
+      }
+      return 'ブラウザがダウンロードを拒否しました';
+    }
+    return '';
+  }
+
+  // The page lays the working folder (the title logo, the example rosters) into the file system
+  // before the program starts and makes it the current folder; the storage takes over from there.
+  if (typeof Module !== 'undefined') {
+    Module.preRun = Module.preRun || [];
+    if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
+    Module.preRun.push(function() {
+      var home = FS.cwd().replace(/\/$/, '');
+      open(home + '/data', home + '/output');
+    });
+  }
+
+  return {
+    open: open,
+    addFiles: addFiles,
+    removeRoster: removeRoster,
+    handOver: handOver,
+    persistent: function() { return !!store; },
+  };
+})();
