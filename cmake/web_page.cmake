@@ -7,6 +7,13 @@ target_link_options(corvale PRIVATE
   -sENVIRONMENT=web -sSINGLE_FILE=1
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=['FS']"
   -sEXIT_RUNTIME=0)
+# The backend's own JavaScript (storage, the bar) runs inside the program's script, before it.
+file(GLOB web_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.js)
+list(SORT web_scripts)
+foreach(script IN LISTS web_scripts)
+  target_link_options(corvale PRIVATE "SHELL:--pre-js ${script}")
+endforeach()
+set_property(TARGET corvale APPEND PROPERTY LINK_DEPENDS ${web_scripts})
 
 set(page_args "")
 set(page_deps "")
