@@ -35,6 +35,9 @@ bool pointerInside = false;
 double pointerCssX = 0, pointerCssY = 0;  // relative to the canvas, CSS pixels
 double pendingWheelX = 0, pendingWheelY = 0;
 double canvasCssW = kLogicalW, canvasCssH = kLogicalH;
+// What the last sampled tick found held, quick taps aside.
+bool lastHeldKeys[KeyCount] = {};
+bool lastHeldLeft = false;
 
 struct KeyCode {
   const char* code;  // KeyboardEvent.code: the key's place, whatever the keyboard layout
@@ -166,10 +169,27 @@ void ListenToPage() {
   emscripten_set_blur_callback(win, nullptr, true, OnBlur);
 }
 
+// The input of the last sampled tick without its quick taps and wheel steps: what a tick sees
+// that comes before the frame's fresh input.
+void RepeatInput() {
+  InputState& input = Input();
+  std::copy(std::begin(lastHeldKeys), std::end(lastHeldKeys), std::begin(input.keys));
+  input.mouseL = lastHeldLeft;
+  input.wheelX = input.wheelY = 0;
+}
+
 void Frame(void*) {
   RefreshMap();
-  for (int due = tickClock->Due(NowSeconds()); due > 0; --due) {
-    PollInput();
+  // The page delivers its events between frames, so everything new is known before the first
+  // tick. It goes to the last tick before the draw: the rooms that act in the draw step read the
+  // edges of that tick, and a slow frame with several ticks must not spend them before it.
+  const int due = tickClock->Due(NowSeconds());
+  for (int tick = 1; tick <= due; ++tick) {
+    if (tick == due) {
+      PollInput();
+    } else {
+      RepeatInput();
+    }
     runningGame->Update();
   }
   BeginFrame();
@@ -216,9 +236,11 @@ void PollInput() {
   InputState& input = Input();
   for (int k = 0; k < KeyCount; ++k) {
     input.keys[k] = heldKeys[k] || pressedKeys[k];
+    lastHeldKeys[k] = heldKeys[k];
     pressedKeys[k] = false;
   }
   input.mouseL = heldButtons[0] || pressedLeft;
+  lastHeldLeft = heldButtons[0];
   pressedLeft = false;
   input.mouseM = heldButtons[1];
   input.mouseR = heldButtons[2];
