@@ -256,6 +256,24 @@ TEST(RulesDraw, EveryValidArrangementIsEquallyLikelyAndNoInvalidOneAppears) {
   }
 }
 
+TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
+  const std::vector<std::string> roster = {"A", "B", "C", "D", "E", "F"};
+  const rules::Model model = MustCheck("前1: F\n離す: A, B", roster, Free(2, 3));
+  std::mt19937_64 source(std::random_device{}());
+  std::map<rules::Arrangement, long> count;
+  const long draws = 96 * 30;  // the 96 valid arrangements of the test above, 30 each
+  for (long k = 0; k < draws; ++k) {
+    rules::Arrangement a;
+    ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Search);
+    ASSERT_TRUE(rules::Keeps(model, a));
+    ++count[a];
+  }
+  ASSERT_EQ(count.size(), 96u);
+  double chi = 0;
+  for (const auto& [a, n] : count) chi += std::pow(n - 30.0, 2) / 30.0;
+  EXPECT_LT(chi, 95 + 6 * std::sqrt(2 * 95.0));
+}
+
 TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFits) {
   // Everyone's eight old neighbours are to be avoided: rejection practically never finds that.
   std::vector<std::string> roster;
@@ -267,7 +285,7 @@ TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFi
   std::mt19937_64 source(std::random_device{}());
   const rules::Model model = MustCheck("前回の隣と離す\n前回と別の席\n前1: s5", roster, Free(4, 4), &previous);
   rules::Arrangement a;
-  ASSERT_EQ(rules::Draw(model, source, &a, {0.05, 10}), rules::How::Search);
+  ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Search);
   EXPECT_TRUE(rules::Keeps(model, a));
   for (int s = 0; s < 16; ++s) {
     const seats::Seat now = model.desks[a[s]];
@@ -281,7 +299,7 @@ TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFi
 
   // Three students kept apart in a row of three desks: there is no way.
   const rules::Model none = MustCheck("離す: A, B, C", {"A", "B", "C"}, Free(1, 3));
-  EXPECT_EQ(rules::Draw(none, source, &a, {0.05, 10}), rules::How::None);
+  EXPECT_EQ(rules::Draw(none, source, &a, {0, 10}), rules::How::None);
 }
 
 TEST(RulesDraw, NothingIsDeclaredImpossibleThatExists) {

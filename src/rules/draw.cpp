@@ -235,6 +235,58 @@ class Search {
   bool cut_ = false;
 };
 
+// Walks away from the search's answer by random swaps that keep every rule: two places (desks,
+// or the places of students without a desk) are chosen uniformly and their occupants swapped when
+// the result keeps the rules. The swap is its own reverse and equally likely both ways, so in the
+// long run the walk makes every arrangement it can reach equally likely; the answer thus no
+// longer leans towards the order in which the search tried things.
+void Wander(const Model& m, std::mt19937_64& source, Arrangement* a, long steps, Clock::time_point deadline) {
+  const int deskCount = static_cast<int>(m.desks.size());
+  std::vector<std::vector<int>> partners(m.students);
+  for (const auto& [s, t] : m.apart) {
+    partners[s].push_back(t);
+    partners[t].push_back(s);
+  }
+  // Place p < deskCount is a desk; the others hold the students without one.
+  std::vector<int> occupant(deskCount, -1);
+  for (int s = 0; s < m.students; ++s) {
+    if ((*a)[s] >= 0) {
+      occupant[(*a)[s]] = s;
+    } else {
+      occupant.push_back(s);
+    }
+  }
+  const int places = static_cast<int>(occupant.size());
+  if (places < 2) return;
+  auto fits = [&](int s) {
+    const int d = (*a)[s];
+    if (d < 0) return !m.mustSeat[s];
+    if (m.mustSeat[s] && !std::binary_search(m.allowed[s].begin(), m.allowed[s].end(), d)) return false;
+    if (Contains(m.avoid[s], d)) return false;
+    for (int t : partners[s]) {
+      if ((*a)[t] >= 0 && Neighbours(m.desks[d], m.desks[(*a)[t]])) return false;
+    }
+    return true;
+  };
+  auto put = [&](int s, int p) {
+    if (s >= 0) (*a)[s] = p < deskCount ? p : -1;
+  };
+  for (long step = 0; step < steps; ++step) {
+    if ((step & 4095) == 0 && Clock::now() >= deadline) break;
+    const int p = Uniform(source, places), q = Uniform(source, places);
+    const int s = occupant[p], t = occupant[q];
+    if (p == q || s == t) continue;
+    put(s, q);
+    put(t, p);
+    if ((s < 0 || fits(s)) && (t < 0 || fits(t))) {
+      std::swap(occupant[p], occupant[q]);
+    } else {
+      put(s, p);
+      put(t, q);
+    }
+  }
+}
+
 std::string Seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", s);
@@ -277,7 +329,7 @@ bool Keeps(const Model& m, const Arrangement& a) {
 How Draw(const Model& m, std::mt19937_64& source, Arrangement* out, const Limits& limits) {
   auto since = [start = Clock::now()] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   Sampler sampler(m);
-  if (sampler.Possible()) {
+  if (sampler.Possible() && limits.rejectSeconds > 0) {
     for (long tries = 0;; ++tries) {
       if (sampler.Try(source, out)) return How::Rejection;
       if ((tries & 63) == 63 && since() >= limits.rejectSeconds) break;
@@ -287,8 +339,10 @@ How Draw(const Model& m, std::mt19937_64& source, Arrangement* out, const Limits
                                            std::chrono::duration<double>(limits.searchSeconds));
   Search search(m, source, deadline);
   bool proven = false;
-  if (search.Run(out, &proven)) return How::Search;
-  return How::None;
+  if (!search.Run(out, &proven)) return How::None;
+  const long places = static_cast<long>(std::max<size_t>(m.desks.size(), m.students));
+  Wander(m, source, out, 200 * places * places, Clock::now() + std::chrono::milliseconds(500));
+  return How::Search;
 }
 
 void Present(const Model& m, const Arrangement& a, std::mt19937_64& source, std::vector<std::string>* member,

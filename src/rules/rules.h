@@ -67,7 +67,7 @@ bool Keeps(const Model& model, const Arrangement& arrangement);
 
 enum class How { Rejection, Search, None };
 struct Limits {
-  double rejectSeconds = 1.0;  // uniform draws tried this long before searching
+  double rejectSeconds = 1.0;  // uniform draws tried this long before searching (0: search at once)
   double searchSeconds = 3.0;
 };
 How Draw(const Model& model, std::mt19937_64& source, Arrangement* out, const Limits& limits = {});
