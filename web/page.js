@@ -44,9 +44,7 @@ var Module = (function () {
   return {
     canvas: canvas,
     corvaleHome: HOME,
-    // Before anything else that prepares the run (the storage takes over data/ and output/
-    // in its own preparation), so the working folder is there first.
-    preInit: [layFiles],
+    preRun: [layFiles],
     onRuntimeInitialized: function () { statusEl.textContent = ""; },
     print: function (text) { console.log(text); },
     printErr: function (text) {

@@ -287,7 +287,9 @@ var corvaleStorage = (function() {
   if (typeof Module !== 'undefined') {
     Module.preRun = Module.preRun || [];
     if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
-    Module.preRun.push(function() {
+    // Emscripten runs the preparation steps last-registered first: this one goes to the front
+    // of the list so that it runs after the page's own.
+    Module.preRun.unshift(function() {
       var home = FS.cwd().replace(/\/$/, '');
       open(home + '/data', home + '/output');
     });
