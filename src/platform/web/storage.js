@@ -283,13 +283,16 @@ var corvaleStorage = (function() {
   }
 
   // The page lays the working folder (the title logo, the example rosters) into the file system
-  // before the program starts and makes it the current folder; the storage takes over from there.
+  // in its own preRun step and makes it the current folder; the storage takes over from there,
+  // just before main(), whatever order the preRun steps run in.
   if (typeof Module !== 'undefined') {
     Module.preRun = Module.preRun || [];
     if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
     Module.preRun.push(function() {
-      var home = FS.cwd().replace(/\/$/, '');
-      open(home + '/data', home + '/output');
+      addOnPreMain(function() {
+        var home = FS.cwd().replace(/\/$/, '');
+        open(home + '/data', home + '/output');
+      });
     });
   }
 
