@@ -3,17 +3,24 @@
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
 #   ./corvale.sh test    install what is missing, build, run every test headless
 #   ./corvale.sh bench   build and print the frame-cost tables (640 x 480 and 1920 x 1080)
+#   ./corvale.sh web     install what is missing, build the browser edition build-web/corvale.html
+#   ./corvale.sh webtest build the browser edition and run its tests in headless Chromium
 # Installing packages needs root or sudo; it is skipped when everything is present.
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
-libpng-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
-xvfb xdotool"
+libpng-dev libcairo2-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
+xvfb xdotool poppler-utils"
+
+# The browser edition: the compiler, stb for fonts and PNG, and the browser its tests drive
+# (through puppeteer-core from npm; Node.js's own build may bring npm along).
+WEB_PACKAGES="emscripten libstb-dev python3 chromium nodejs"
+command -v npm >/dev/null 2>&1 || WEB_PACKAGES="$WEB_PACKAGES npm"
 
 install_packages() {
   missing=""
-  for p in $PACKAGES; do
+  for p in $PACKAGES ${WITH_WEB:+$WEB_PACKAGES}; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
   done
   [ -z "$missing" ] && return 0
@@ -28,6 +35,28 @@ build() {
   cmake --build build -j"$(nproc)"
 }
 
+build_web() {
+  # emcc's optimiser finds Debian's acorn only through NODE_PATH. Its cache of system libraries
+  # is built on first use.
+  export NODE_PATH=/usr/share/nodejs
+  env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
+    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+  env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
+    cmake --build build-web -j"$(nproc)"
+}
+
+# The browser tests: puppeteer-core as locked in tests/web, installed into the build tree once
+# per lock file, then every tests/web/*.test.mjs, one browser at a time.
+test_web() {
+  mkdir -p build-web/browser
+  if ! cmp -s tests/web/package-lock.json build-web/browser/installed-lock.json; then
+    cp tests/web/package.json tests/web/package-lock.json build-web/browser/
+    (cd build-web/browser && npm ci --no-audit --no-fund --loglevel=error)
+    cp tests/web/package-lock.json build-web/browser/installed-lock.json
+  fi
+  node --test --test-concurrency=1 tests/web/
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -36,7 +65,7 @@ case "${1:-}" in
     exec ../build/corvale
     ;;
   test)
-    install_packages
+    WITH_WEB=1 install_packages
     build
     cd build
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
@@ -48,8 +77,18 @@ case "${1:-}" in
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
     ;;
+  web)
+    WITH_WEB=1 install_packages
+    build_web
+    echo "corvale: wrote build-web/corvale.html"
+    ;;
+  webtest)
+    WITH_WEB=1 install_packages
+    build_web
+    test_web
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|web|webtest" >&2
     exit 2
     ;;
 esac

@@ -13,6 +13,11 @@ foreach(snd deside light dark get main_bgm increase select pull)
   list(APPEND CORVALE_ASSETS "SoundsSet/${snd}.mp3=${CMAKE_SOURCE_DIR}/SoundsSet/${snd}.mp3")
 endforeach()
 
+# The browser edition carries the same files inside its page (cmake/web_page.cmake).
+if(EMSCRIPTEN)
+  return()
+endif()
+
 set(asm "${CMAKE_BINARY_DIR}/generated/assets.S")
 set(tab "${CMAKE_BINARY_DIR}/generated/asset_table.cpp")
 set(asm_text "\t.section .rodata\n")

@@ -25,11 +25,14 @@ void ViewingMessageUpdate() {
 
 void ViewingMessageReLife() { viewingMessageLife = 0; }
 
+void MessageBand(show::Image* screen, int gx, int gy) {
+  if (viewMessage.empty()) return;
+  show::ShowPathStd(screen, show::BoxPath(0, gx, gy / 2 - 5, gy / 2 + 25), true, 0, 0x000000, 0.8, false);
+  show::PrintShowOrg(screen, viewMessage, fontctrl::SubF, 0, gy / 2, 25);
+}
+
 void MessageShow(show::Image* screen, int gx, int gy) {
-  if (!viewMessage.empty()) {
-    show::ShowPathStd(screen, show::BoxPath(0, gx, gy / 2 - 5, gy / 2 + 25), true, 0, 0x000000, 0.8, false);
-    show::PrintShowOrg(screen, viewMessage, fontctrl::SubF, 0, gy / 2, 25);
-  }
+  MessageBand(screen, gx, gy);
   AllModeGuid(screen);
 }
 

@@ -18,6 +18,8 @@ void ViewingMessageUpdate();
 // Makes the banner vanish at the next tick.
 void ViewingMessageReLife();
 
+// The banner alone, when there is one: a dark band across the middle of the screen.
+void MessageBand(show::Image* screen, int gx, int gy);
 // The banner (when there is one) across the middle of the screen, then the mode guide.
 void MessageShow(show::Image* screen, int gx, int gy);
 // The three guide lines: auto, fast, mute.

@@ -14,6 +14,7 @@ int nowMenber = 0;
 bool allmemberShow = false;
 int runSpeedUp = 0;
 bool cantClick = false;
+bool rulesRefused = false;
 
 using button::MakeNewButton;
 button::Button startButton, upButton, dnButton, ltButton, rtButton, nextButton, gachaButton, gachaAllButton,

@@ -6,6 +6,7 @@
 #include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
 #include "progress/progress.h"
+#include "rules/rules.h"
 #include "selectF/selectF.h"
 #include "setup/setup.h"
 #include "visualio/convbutton/convbutton.h"
@@ -16,6 +17,16 @@ using getkey::DOWN;
 using getkey::LEFT;
 using getkey::RIGHT;
 using getkey::UP;
+
+namespace {
+// Long enough to read a sentence; the band stays over the list, the only place it is seen.
+constexpr int rulesBannerLife = 300;
+void hideRulesBanner() {
+  if (!rulesRefused) return;
+  rulesRefused = false;
+  display::ViewingMessageReLife();
+}
+}  // namespace
 
 void editRoomUpdate(Data& d) {
   bool f1 = getkey::JstBool(getkey::F1, jstF1);
@@ -52,14 +63,17 @@ void editRoomDraw(Data& d, show::Image* screen) {
   if (!d.Fsenntaku) chosen = nextButton.PushedM(getmus::MouseX, getmus::MouseY, sameinp::SameMouseL);
   convbutton::CoolButton2(nextButton, screen, 540, 453, "次へ", fontctrl::SubF, 15, 0, 0, 0xffffff, 0, 0, 100, 10);
   if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
+  if (d.Fsenntaku && rulesRefused) display::MessageBand(screen, GameX, GameY);
 
   if (!getkey::JstBool(getkey::Decide || chosen, jstMain)) return;
   playEvery("des");
   if (!d.Fsenntaku) {
-    selectF::LetSelectF(loadnames::SearchFiles());
+    const auto files = loadnames::SearchFiles();
+    selectF::LetSelectF(files, rules::WithRules(files));
     d.Fsenntaku = true;
     return;
   }
+  hideRulesBanner();
   auto [name, isFile] = selectF::SelectedNamesFiles();
   if (!isFile) {
     d.Fsenntaku = false;
@@ -68,6 +82,13 @@ void editRoomDraw(Data& d, show::Image* screen) {
   loadnames::SearchNames("data/" + name, member);
   seats::LoadMember(member);
   seats::InitGetSeat();
+  // Rules that cannot be kept never start a lottery: the list stays open, with the reason.
+  std::string problem;
+  if (!rules::Apply(name, &member, *seats::ClassSeat, &seats::Gap, &problem)) {
+    display::ViewingM(rulesBannerLife, problem);
+    rulesRefused = true;
+    return;
+  }
   d.Room = quota;
 }
 

@@ -38,6 +38,7 @@ extern int nowMenber;  // next roster index to draw = desks assigned in this gam
 extern bool allmemberShow;
 extern int runSpeedUp;
 extern bool cantClick;  // the input lock the phase banners set
+extern bool rulesRefused;  // the banner tells why a roster's rules cannot be kept
 
 extern button::Button startButton, upButton, dnButton, ltButton, rtButton, nextButton, gachaButton,
     gachaAllButton, saveButton, restartButton;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/app.h"
@@ -286,6 +287,16 @@ void Submit(Image* target, Image* source, std::span<const uint16_t> idx, Mode mo
   Append(c, scratch.data(), scratch.size(), idx.data(), idx.size());
 }
 
+// Each command's indices count from its own first vertex. WebGL 2 has no base-vertex draws, so
+// the attributes are pointed at that vertex instead: the same one draw call per command on both
+// editions.
+void PointAttributesAt(uint32_t firstVertex) {
+  const uintptr_t base = static_cast<uintptr_t>(firstVertex) * sizeof(GpuVertex);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(base));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(base + 8));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(base + 16));
+}
+
 void UploadBuffers() {
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -318,9 +329,7 @@ void GpuInit() {
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(0));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(8));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+  PointAttributesAt(0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   screenImage.w = kLogicalW;
@@ -562,6 +571,7 @@ void FlushDrawing() {
   glActiveTexture(GL_TEXTURE0);
   Image* boundTarget = nullptr;
   Shader* boundShader = nullptr;
+  uint32_t boundFirstVertex = UINT32_MAX;
   float proj[4] = {1, 1, 0, 0};
   for (const Command& c : commands) {
     if (c.target != boundTarget) {
@@ -613,9 +623,12 @@ void FlushDrawing() {
         glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
         break;
     }
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(c.idxCount), GL_UNSIGNED_SHORT,
-                             reinterpret_cast<void*>(static_cast<uintptr_t>(c.idxOffset) * sizeof(uint16_t)),
-                             static_cast<GLint>(c.vtxOffset));
+    if (c.vtxOffset != boundFirstVertex) {
+      PointAttributesAt(c.vtxOffset);
+      boundFirstVertex = c.vtxOffset;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.idxCount), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(c.idxOffset) * sizeof(uint16_t)));
   }
   glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

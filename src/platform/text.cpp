@@ -7,6 +7,7 @@
 #include "platform/atlas.h"
 #include "platform/fatal.h"
 #include "platform/glyph_raster.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -29,26 +30,6 @@ struct Glyph {
 void ResetAtlas() {
   AtlasResetTemporary();
   ++atlasGeneration;
-}
-
-int DecodeUtf8(std::string_view s, size_t* i) {
-  auto b = static_cast<unsigned char>(s[*i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || *i + len > s.size()) {
-    *i += 1;
-    return 0xFFFD;
-  }
-  int cp = len == 1 ? b : b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[*i + k]);
-    if ((c & 0xC0) != 0x80) {
-      *i += 1;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  *i += len;
-  return cp;
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 namespace selectF {
 
 std::vector<std::string> fileNames;
+std::vector<bool> withRules;
 int nowChoice = 0;
 int jstU = 0, jstD = 0;
 show::Face* fWhenShow = nullptr;
 show::Face* fWhenShowBig = nullptr;
+show::Face* fWhenShowSmall = nullptr;
 
 button::Button selectFButton = button::MakeNewButton(button::BoxS, 400, 30, 0xFF0000, 0.5, false, 0, 0);
 button::Button beforSelButton[beforF] = {
@@ -47,10 +49,13 @@ bool mouseOn(const button::Button& b) {
 void Finit(std::span<const uint8_t> regular, std::span<const uint8_t> heavy) {
   show::GetNewFontBin(&fWhenShow, regular, 15, 72);
   show::GetNewFontBin(&fWhenShowBig, heavy, 30, 72);
+  show::GetNewFontBin(&fWhenShowSmall, regular, 12, 72);
 }
 
-void LetSelectF(const std::vector<std::string>& names) {
+void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules) {
   fileNames = names;
+  withRules = rules;
+  withRules.resize(names.size(), false);
   const int n = static_cast<int>(fileNames.size());
   if (nowChoice > n) nowChoice = n;
 }
@@ -71,6 +76,10 @@ bool SelectingFiles(show::Image* screen, double gx, double gy) {
       show::PrintShowStd(screen, "> " + label + " <", fWhenShow, left, y, 1, 0xFFFF00, 1);
     } else {
       show::PrintShowOrg(screen, "  " + label, fWhenShow, left, y, 1);
+    }
+    // At the panel's right edge, where a long name is least likely to run into it.
+    if (i < n && withRules[i]) {
+      show::PrintShowStd(screen, "ルールあり", fWhenShowSmall, right - 66, y + 3, 1, 0xcecece, 1);
     }
   };
   for (int i = 0; i < n; ++i) row(i, fileNames[i]);

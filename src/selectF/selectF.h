@@ -13,11 +13,14 @@
 namespace selectF {
 
 extern std::vector<std::string> fileNames;
+// Per file: a rules file stands beside it, which the row tells with a small 「ルールあり」.
+extern std::vector<bool> withRules;
 // The chosen row: 0..n-1 a file, n the back row. Kept between openings of the list.
 extern int nowChoice;
 extern int jstU, jstD;  // press counters of Up and Down, counted in drawn frames
 extern show::Face* fWhenShow;     // regular 15
 extern show::Face* fWhenShowBig;  // heavy 30
+extern show::Face* fWhenShowSmall;  // regular 12
 
 constexpr int beforF = 4;  // click targets above the chosen row
 constexpr int afterF = 5;  // and below it
@@ -26,11 +29,11 @@ extern button::Button selectFButton;
 extern button::Button beforSelButton[beforF];
 extern button::Button afterSelButton[afterF];
 
-// Makes fWhenShow and fWhenShowBig from the regular and the heavy font.
+// Makes the list's faces from the regular and the heavy font.
 void Finit(std::span<const uint8_t> regular, std::span<const uint8_t> heavy);
-// Offers `names`. A remembered choice beyond the back row (the folder now holds fewer files) is
-// brought onto the back row.
-void LetSelectF(const std::vector<std::string>& names);
+// Offers `names`; `rules` marks those with a rules file (none when it is shorter). A remembered
+// choice beyond the back row (the folder now holds fewer files) is brought onto the back row.
+void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules = {});
 // Once per drawn frame while the list is open: draws it, handles wheel, keys and clicks, and
 // tells whether the red bar was clicked in this frame.
 bool SelectingFiles(show::Image* screen, double gx, double gy);

@@ -206,7 +206,7 @@ namespace {
 platform::Font* Fallback() {
   static platform::Font* font = [] {
     std::string error;
-    std::span<const uint8_t> bytes = platform::Asset(kFallbackFont);
+    std::span<const uint8_t> bytes = FallbackFontBytes();
     platform::Font* f = bytes.empty() ? nullptr : platform::ParseFont(bytes, &error);
     return f;
   }();
@@ -225,5 +225,6 @@ void GetNewFontBin(Face** ff, std::span<const uint8_t> ftBinary, double fsiz, do
 
 std::span<const uint8_t> RegularFontBytes() { return platform::Asset(kRegularFont); }
 std::span<const uint8_t> HeavyFontBytes() { return platform::Asset(kHeavyFont); }
+std::span<const uint8_t> FallbackFontBytes() { return platform::Asset(kFallbackFont); }
 
 }  // namespace show

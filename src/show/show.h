@@ -94,9 +94,10 @@ void PrintShowOrg(Image* screen, std::string_view format, Face* afont, double x,
 // Parses the font bytes (fatal when they do not parse) and stores a face of `fsiz` at `fdpi`.
 void GetNewFontBin(Face** ff, std::span<const uint8_t> ftBinary, double fsiz, double fdpi);
 
-// The bytes of the two program fonts from the asset set.
+// The bytes of the two program fonts and of their fallback from the asset set.
 std::span<const uint8_t> RegularFontBytes();
 std::span<const uint8_t> HeavyFontBytes();
+std::span<const uint8_t> FallbackFontBytes();
 
 // ---- template definition ----
 template <class F>

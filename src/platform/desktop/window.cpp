@@ -11,6 +11,7 @@
 #include "platform/fatal.h"
 #include "platform/gpu.h"
 #include "platform/input.h"
+#include "platform/ticks.h"
 
 namespace platform {
 
@@ -145,10 +146,9 @@ void Run(Game& game) {
   // Shown only now, so the first thing the teacher sees is a finished frame, not a blank window.
   SDL_ShowWindow(window);
   RefreshMap();
-  constexpr double kTick = 1.0 / 60.0;
-  double last = Now();
-  double accumulator = kTick;  // the first frame follows one update
-  double nextFrame = last;
+  constexpr double kTick = TickClock::kTick;
+  TickClock clock(Now());
+  double nextFrame = Now();
   bool running = true;
   while (running) {
     SDL_Event e;
@@ -181,15 +181,9 @@ void Run(Game& game) {
     }
     if (!running) break;
 
-    double now = Now();
-    accumulator += now - last;
-    last = now;
-    // After a stall (a dragged window, a slow disk) catch up a little, not for ever.
-    accumulator = std::min(accumulator, 0.25);
-    while (accumulator >= kTick) {
+    for (int due = clock.Due(Now()); due > 0; --due) {
       PollInput();
       game.Update();
-      accumulator -= kTick;
     }
 
     BeginFrame();

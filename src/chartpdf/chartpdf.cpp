@@ -1,0 +1,159 @@
+#include "chartpdf/chartpdf.h"
+
+#include <algorithm>
+
+#include "platform/pdf.h"
+#include "show/show.h"
+
+namespace chartpdf {
+
+namespace {
+
+constexpr double kMargin = 28;  // about 10 mm, inside what printers leave blank
+constexpr double kHeaderBaseline = kMargin + 18;
+constexpr double kRuleY = kMargin + 26;
+constexpr double kBodyTop = kMargin + 34;
+constexpr double kBodyBottom = PageH - kMargin;
+constexpr double kDeskH = 24;
+constexpr double kNumberGap = 4;   // between the teacher's desk, the column numbers and the grid
+constexpr double kNumberStrip = 12;
+constexpr double kRowStrip = 16;
+constexpr double kGridTop = kBodyTop + kDeskH + kNumberGap + kNumberStrip + kNumberGap;
+// The projector's classroom area is 540 x 380 with the teacher's desk 200 wide above it.
+constexpr double kScreenGridW = 540, kScreenGridH = 380, kScreenDeskW = 200;
+
+constexpr double kTitleSize = 18;
+constexpr double kHeaderSize = 10;
+constexpr double kDeskLabelSize = 12;
+constexpr double kNumberSize = 8;
+constexpr double kMaxNameSize = 40;
+constexpr double kDeskLine = 1;
+
+constexpr platform::PdfColor kInk = 0x000000;
+constexpr platform::PdfColor kGrey = 0x555555;
+constexpr platform::PdfColor kRule = 0x999999;
+constexpr platform::PdfColor kDeskFill = 0xE6E6E6;
+
+const std::string kNil = "Ｎｉｌ";
+
+// The page turned half round, within the body under the header, so the header stays on top.
+Rect Turned(const Rect& r) { return {PageW - r.x - r.w, kBodyTop + kBodyBottom - r.y - r.h, r.w, r.h}; }
+
+struct Faces {
+  int regular = -1;
+  int heavy = -1;
+};
+
+// One line of text centred in `box`, as large as fits it and at most `maxSize`.
+void FitText(platform::PdfDocument& doc, int face, const std::string& text, const Rect& box, double maxSize,
+             platform::PdfColor color) {
+  const double width = doc.TextWidth(face, text, 1);
+  const platform::PdfTextMetrics m = doc.Metrics(face, 1);
+  if (box.w <= 0 || box.h <= 0 || m.ascent + m.descent <= 0) return;
+  double size = std::min(maxSize, box.h / (m.ascent + m.descent));
+  if (width > 0) size = std::min(size, box.w / width);
+  const double x = box.x + (box.w - width * size) / 2;
+  const double baseline = box.y + box.h / 2 + (m.ascent - m.descent) / 2 * size;
+  doc.Text(face, text, x, baseline, size, color);
+}
+
+void Header(platform::PdfDocument& doc, const Faces& f, const char* title, const std::string& rosterName,
+            const std::string& when) {
+  doc.Text(f.heavy, title, kMargin, kHeaderBaseline, kTitleSize, kInk);
+  const double titleW = doc.TextWidth(f.heavy, title, kTitleSize);
+  const std::string right = "名簿：" + rosterName + "　" + when;
+  // A long roster name shrinks rather than running into the title.
+  const double room = PageW - 2 * kMargin - titleW - 24;
+  const double width1 = doc.TextWidth(f.regular, right, 1);
+  const double size = width1 > 0 ? std::min(kHeaderSize, room / width1) : kHeaderSize;
+  doc.Text(f.regular, right, PageW - kMargin - width1 * size, kHeaderBaseline, size, kInk);
+  doc.Line(kMargin, kRuleY, PageW - kMargin, kRuleY, 0.5, kRule);
+}
+
+void Page(platform::PdfDocument& doc, const Faces& f, const Grid& grid,
+          const std::function<std::string(int64_t)>& shiftString, const PageLayout& layout) {
+  const Rect& t = layout.teacherDesk;
+  doc.FillRect(t.x, t.y, t.w, t.h, kDeskFill);
+  doc.StrokeRect(t.x, t.y, t.w, t.h, kDeskLine, kInk);
+  FitText(doc, f.regular, kTeacherDesk, {t.x + 2, t.y + 2, t.w - 4, t.h - 4}, kDeskLabelSize, kInk);
+
+  for (size_t c = 0; c < layout.columnNumbers.size(); ++c) {
+    FitText(doc, f.regular, std::to_string(c + 1), layout.columnNumbers[c], kNumberSize, kGrey);
+  }
+  for (size_t r = 0; r < layout.rowNumbers.size(); ++r) {
+    FitText(doc, f.regular, std::to_string(r + 1), layout.rowNumbers[r], kNumberSize, kGrey);
+  }
+
+  for (size_t r = 0; r < grid.size() && r < layout.desks.size(); ++r) {
+    for (size_t c = 0; c < grid[r].size() && c < layout.desks[r].size(); ++c) {
+      const int64_t code = grid[r][c];
+      if (code == -2) continue;  // no desk: bare floor
+      const Rect& b = layout.desks[r][c];
+      doc.StrokeRect(b.x, b.y, b.w, b.h, kDeskLine, kInk);
+      if (code < 0) continue;
+      const std::string name = shiftString(code);
+      if (name.empty() || name == kNil) continue;
+      const double pad = kDeskLine / 2 + std::max(1.5, 0.08 * std::min(b.w, b.h));
+      FitText(doc, f.regular, name, {b.x + pad, b.y + pad, b.w - 2 * pad, b.h - 2 * pad}, kMaxNameSize, kInk);
+    }
+  }
+}
+
+}  // namespace
+
+PageLayout LayOut(int rows, int columns, bool fromTeacher) {
+  PageLayout p;
+  const double gridH = kBodyBottom - kGridTop;
+  const double gridW = gridH * kScreenGridW / kScreenGridH;
+  const double gridX = (PageW - gridW) / 2;
+  const double cellW = gridW / columns, cellH = gridH / rows;
+  // Boxes keep a gap between them as on screen, a few points at most.
+  const double inset = std::clamp(0.04 * std::min(cellW, cellH), 1.0, 4.0);
+
+  const double deskW = gridW * kScreenDeskW / kScreenGridW;
+  p.teacherDesk = {(PageW - deskW) / 2, kBodyTop, deskW, kDeskH};
+  const double numbersTop = kBodyTop + kDeskH + kNumberGap;
+  for (int c = 0; c < columns; ++c) p.columnNumbers.push_back({gridX + c * cellW, numbersTop, cellW, kNumberStrip});
+  for (int r = 0; r < rows; ++r) {
+    p.rowNumbers.push_back({gridX - kNumberGap - kRowStrip, kGridTop + r * cellH, kRowStrip, cellH});
+    auto& row = p.desks.emplace_back();
+    for (int c = 0; c < columns; ++c) {
+      row.push_back({gridX + c * cellW + inset, kGridTop + r * cellH + inset, cellW - 2 * inset, cellH - 2 * inset});
+    }
+  }
+  if (fromTeacher) {
+    p.teacherDesk = Turned(p.teacherDesk);
+    for (Rect& r : p.columnNumbers) r = Turned(r);
+    for (Rect& r : p.rowNumbers) r = Turned(r);
+    for (auto& row : p.desks) {
+      for (Rect& r : row) r = Turned(r);
+    }
+  }
+  return p;
+}
+
+bool RenderChart(const Grid& grid, const std::function<std::string(int64_t)>& shiftString,
+                 const std::string& rosterName, const std::string& when, std::string* pdf, std::string* error) {
+  if (grid.empty() || grid[0].empty()) {
+    *error = "pdf: the chart has no desks";
+    return false;
+  }
+  platform::PdfDocument doc;
+  if (!doc.Open(PageW, PageH, error)) return false;
+  Faces f;
+  f.regular = doc.AddFace(show::RegularFontBytes(), show::FallbackFontBytes(), error);
+  if (f.regular < 0) return false;
+  f.heavy = doc.AddFace(show::HeavyFontBytes(), show::FallbackFontBytes(), error);
+  if (f.heavy < 0) return false;
+
+  const int rows = static_cast<int>(grid.size()), columns = static_cast<int>(grid[0].size());
+  doc.BeginPage();
+  Header(doc, f, kStudentsTitle, rosterName, when);
+  Page(doc, f, grid, shiftString, LayOut(rows, columns, false));
+  doc.BeginPage();
+  Header(doc, f, kTeacherTitle, rosterName, when);
+  Page(doc, f, grid, shiftString, LayOut(rows, columns, true));
+  return doc.Close(pdf, error);
+}
+
+}  // namespace chartpdf

@@ -1,0 +1,30 @@
+// The asset set of the page: the page script writes every file into the in-memory file system
+// under /assets before the program starts; each is read once and kept for the run.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/assets.h"
+
+namespace platform {
+
+std::span<const uint8_t> Asset(std::string_view path) {
+  static std::map<std::string, std::vector<uint8_t>, std::less<>> loaded;
+  auto it = loaded.find(path);
+  if (it == loaded.end()) {
+    const std::string file = "/assets/" + std::string(path);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (in) {
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::remove(file.c_str());  // the copy in the file system is no longer needed
+    }
+    it = loaded.emplace(std::string(path), std::move(bytes)).first;
+  }
+  return it->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,291 @@
+// The browser window and loop: one WebGL 2 context on the page's canvas, drawn at the screen's
+// real resolution, keys and mouse taken from the page's events, the fixed 60 Hz update run from
+// requestAnimationFrame.
+#include "platform/app.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/fatal.h"
+#include "platform/gpu.h"
+#include "platform/input.h"
+#include "platform/ticks.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+Game* runningGame = nullptr;
+TickClock* tickClock = nullptr;
+
+// The page's events arrive between frames; they are kept here until the next tick samples them.
+// As on the desktop, a press that goes down and up between two ticks still reads as held once.
+bool heldKeys[KeyCount] = {};
+bool pressedKeys[KeyCount] = {};
+bool heldButtons[3] = {};
+bool pressedLeft = false;
+bool pointerInside = false;
+double pointerCssX = 0, pointerCssY = 0;  // relative to the canvas, CSS pixels
+double pendingWheelX = 0, pendingWheelY = 0;
+double canvasCssW = kLogicalW, canvasCssH = kLogicalH;
+// What the last sampled tick found held, quick taps aside.
+bool lastHeldKeys[KeyCount] = {};
+bool lastHeldLeft = false;
+
+struct KeyCode {
+  const char* code;  // KeyboardEvent.code: the key's place, whatever the keyboard layout
+  Key key;
+};
+constexpr KeyCode kKeyCodes[] = {
+    {"Enter", KeyEnter},  {"ArrowUp", KeyUp},     {"ArrowDown", KeyDown}, {"ArrowLeft", KeyLeft},
+    {"ArrowRight", KeyRight}, {"KeyW", KeyW},     {"KeyA", KeyA},         {"KeyS", KeyS},
+    {"KeyD", KeyD},       {"F1", KeyF1},          {"F2", KeyF2},          {"F3", KeyF3},
+    {"ControlLeft", KeyCtrl}, {"ControlRight", KeyCtrl}, {"Space", KeySpace},
+};
+
+int KeyFor(const char* code) {
+  for (const KeyCode& k : kKeyCodes) {
+    if (std::strcmp(k.code, code) == 0) return k.key;
+  }
+  return -1;
+}
+
+// The canvas fills its box on the page; its drawing buffer follows that box at the screen's
+// real resolution, so the picture is as sharp as the projector allows.
+void RefreshMap() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+  if (cssW < 1 || cssH < 1) return;  // not laid out (a hidden page): keep the last size
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  int cw = 0, ch = 0;
+  emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+  if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
+  canvasCssW = cssW;
+  canvasCssH = cssH;
+  SetDrawableSize(w, h);
+}
+
+double NowSeconds() { return emscripten_get_now() / 1000.0; }
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  const int k = KeyFor(e->code);
+  if (k < 0) return EM_FALSE;
+  if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+    if (!e->repeat) pressedKeys[k] = true;
+    heldKeys[k] = true;
+  } else {
+    heldKeys[k] = false;
+  }
+  // The program's keys are the program's: no scrolling on arrows or Space, no help on F1, no
+  // search on F3. Only with Alt or Meta does the browser keep them (history, the system's own).
+  return e->altKey || e->metaKey ? EM_FALSE : EM_TRUE;
+}
+
+void MovePointer(const EmscriptenMouseEvent* e) {
+  pointerCssX = static_cast<double>(e->targetX);
+  pointerCssY = static_cast<double>(e->targetY);
+  pointerInside = true;
+}
+
+EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void*) {
+  MovePointer(e);
+  if (e->button >= 0 && e->button < 3) heldButtons[e->button] = true;
+  if (e->button == 0) pressedLeft = true;
+  return EM_FALSE;  // the page may still focus the canvas
+}
+
+// Buttons are released wherever the pointer is, also outside the canvas.
+EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void*) {
+  if (e->button >= 0 && e->button < 3) heldButtons[e->button] = false;
+  return EM_FALSE;
+}
+
+EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void*) {
+  MovePointer(e);
+  return EM_FALSE;
+}
+
+EM_BOOL OnMouseLeave(int, const EmscriptenMouseEvent*, void*) {
+  pointerInside = false;
+  return EM_FALSE;
+}
+
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
+  // One notch of a wheel is one step, as on the desktop: browsers report it as about 100 pixels
+  // or 3 lines. The part of a step a touchpad has not finished yet stays pending.
+  double unit = 100;
+  if (e->deltaMode == DOM_DELTA_LINE) unit = 3;
+  if (e->deltaMode == DOM_DELTA_PAGE) unit = 1;
+  pendingWheelX -= e->deltaX / unit;
+  pendingWheelY -= e->deltaY / unit;  // the page's y grows towards the user, the program's away
+  return EM_TRUE;                      // the page does not scroll
+}
+
+// Touch screens (a tablet at the front of the class): one finger is the left button.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+  if (e->numTouches < 1) return EM_FALSE;
+  const EmscriptenTouchPoint& t = e->touches[0];
+  pointerCssX = static_cast<double>(t.targetX);
+  pointerCssY = static_cast<double>(t.targetY);
+  pointerInside = true;
+  if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+    heldButtons[0] = true;
+    pressedLeft = true;
+  } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+    heldButtons[0] = false;
+  }
+  return EM_TRUE;  // no emulated mouse events, no scrolling or zooming of the page
+}
+
+// Keys released while another window had the focus never report their release.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  std::fill(std::begin(heldKeys), std::end(heldKeys), false);
+  std::fill(std::begin(heldButtons), std::end(heldButtons), false);
+  return EM_FALSE;
+}
+
+void ListenToPage() {
+  const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(win, nullptr, true, OnKey);
+  emscripten_set_keyup_callback(win, nullptr, true, OnKey);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, true, OnMouseDown);
+  emscripten_set_mouseup_callback(win, nullptr, true, OnMouseUp);
+  emscripten_set_mousemove_callback(kCanvas, nullptr, true, OnMouseMove);
+  emscripten_set_mouseleave_callback(kCanvas, nullptr, true, OnMouseLeave);
+  emscripten_set_wheel_callback(kCanvas, nullptr, true, OnWheel);
+  emscripten_set_touchstart_callback(kCanvas, nullptr, true, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, true, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, nullptr, true, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, nullptr, true, OnTouch);
+  emscripten_set_blur_callback(win, nullptr, true, OnBlur);
+}
+
+// The input of the last sampled tick without its quick taps and wheel steps: what a tick sees
+// that comes before the frame's fresh input.
+void RepeatInput() {
+  InputState& input = Input();
+  std::copy(std::begin(lastHeldKeys), std::end(lastHeldKeys), std::begin(input.keys));
+  input.mouseL = lastHeldLeft;
+  input.wheelX = input.wheelY = 0;
+}
+
+void Frame(void*) {
+  RefreshMap();
+  // The page delivers its events between frames, so everything new is known before the first
+  // tick. It goes to the last tick before the draw: the rooms that act in the draw step read the
+  // edges of that tick, and a slow frame with several ticks must not spend them before it.
+  const int due = tickClock->Due(NowSeconds());
+  for (int tick = 1; tick <= due; ++tick) {
+    if (tick == due) {
+      PollInput();
+    } else {
+      RepeatInput();
+    }
+    runningGame->Update();
+  }
+  BeginFrame();
+  runningGame->Draw(Screen());
+  EndFrame();
+}
+
+}  // namespace
+
+void InitVideo(int, int) {
+  if (context) return;
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_FALSE;
+  attrs.stencil = EM_TRUE;  // even-odd fills on the screen
+  attrs.antialias = EM_FALSE;
+  attrs.premultipliedAlpha = EM_TRUE;
+  attrs.preserveDrawingBuffer = EM_FALSE;
+  context = emscripten_webgl_create_context(kCanvas, &attrs);
+  if (context <= 0) Fatal("WebGL 2 is not available in this browser");
+  emscripten_webgl_make_context_current(context);
+  ListenToPage();
+  RefreshMap();
+  GpuInit();
+}
+
+// The page itself carries the title and the icon; the canvas always fills the page.
+void OpenWindow(int, int, const char* title, bool) { emscripten_set_window_title(title); }
+
+void SetWindowIcon(int, int, const uint8_t*) {}
+
+void BeginFrame() {
+  RefreshMap();
+  BeginScreenFrame();
+}
+
+// The browser shows the drawing buffer once the animation frame returns.
+void EndFrame() { FlushDrawing(); }
+
+void PollInput() {
+  InputState& input = Input();
+  for (int k = 0; k < KeyCount; ++k) {
+    input.keys[k] = heldKeys[k] || pressedKeys[k];
+    lastHeldKeys[k] = heldKeys[k];
+    pressedKeys[k] = false;
+  }
+  input.mouseL = heldButtons[0] || pressedLeft;
+  lastHeldLeft = heldButtons[0];
+  pressedLeft = false;
+  input.mouseM = heldButtons[1];
+  input.mouseR = heldButtons[2];
+  input.mouseX = input.mouseY = -10000;
+  if (pointerInside) {
+    // CSS pixels of the canvas -> device pixels of its drawing buffer -> logical pixels.
+    const ScreenMap& m = CurrentMap();
+    const double dx = (pointerCssX + 0.5) * m.deviceW / std::max(canvasCssW, 1.0);
+    const double dy = (pointerCssY + 0.5) * m.deviceH / std::max(canvasCssH, 1.0);
+    double lx, ly;
+    if (DeviceToLogical(m, dx, dy, &lx, &ly)) {
+      input.mouseX = static_cast<int>(std::floor(lx));
+      input.mouseY = static_cast<int>(std::floor(ly));
+    }
+  }
+  // Whole steps belong to this tick; a touchpad's unfinished step waits for the next.
+  input.wheelX = std::trunc(pendingWheelX);
+  input.wheelY = std::trunc(pendingWheelY);
+  pendingWheelX -= input.wheelX;
+  pendingWheelY -= input.wheelY;
+}
+
+void Run(Game& game) {
+  runningGame = &game;
+  static TickClock clock(NowSeconds());
+  tickClock = &clock;
+  // requestAnimationFrame paces the frames; main() returns into the page, whose loop keeps
+  // calling Frame (its stack stays as it is, so `game` lives on).
+  emscripten_set_main_loop_arg(Frame, nullptr, 0, true);
+}
+
+}  // namespace platform
+
+// Where a logical point of the picture lies on the page, in CSS pixels from the canvas's
+// top-left corner: the page's own letterbox, for the page's scripts and its tests.
+extern "C" EMSCRIPTEN_KEEPALIVE double corvale_logical_to_css_x(double lx) {
+  const platform::ScreenMap& m = platform::CurrentMap();
+  double dx, dy;
+  platform::LogicalToDevice(m, lx, 0, &dx, &dy);
+  return dx * platform::canvasCssW / m.deviceW;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double corvale_logical_to_css_y(double ly) {
+  const platform::ScreenMap& m = platform::CurrentMap();
+  double dx, dy;
+  platform::LogicalToDevice(m, 0, ly, &dx, &dy);
+  return dy * platform::canvasCssH / m.deviceH;
+}

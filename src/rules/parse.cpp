@@ -1,0 +1,303 @@
+// Reading the rules file and the previous chart.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <set>
+
+#include "platform/files.h"
+#include "rules/rules.h"
+
+namespace rules {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Blanks around names and keywords: ASCII space, tab and the ideographic space.
+std::string_view Trim(std::string_view s) {
+  for (;;) {
+    if (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+      s.remove_prefix(1);
+    } else if (StartsWith(s, "\u3000")) {
+      s.remove_prefix(3);
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+      s.remove_suffix(1);
+    } else if (s.size() >= 3 && s.substr(s.size() - 3) == "\u3000") {
+      s.remove_suffix(3);
+    } else {
+      break;
+    }
+  }
+  return s;
+}
+
+// The first of several spellings of one mark: where it starts and how long it is.
+std::pair<size_t, size_t> FindAny(std::string_view s, std::initializer_list<std::string_view> marks) {
+  std::pair<size_t, size_t> best{std::string_view::npos, 0};
+  for (std::string_view m : marks) {
+    size_t at = s.find(m);
+    if (at < best.first) best = {at, m.size()};
+  }
+  return best;
+}
+
+std::vector<std::string_view> SplitAny(std::string_view s, std::initializer_list<std::string_view> marks) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    auto [at, len] = FindAny(s, marks);
+    if (at == std::string_view::npos) break;
+    parts.push_back(s.substr(0, at));
+    s.remove_prefix(at + len);
+  }
+  parts.push_back(s);
+  return parts;
+}
+
+// Keywords and numbers are written half-width or full-width, with or without blanks, in any case:
+// full-width digits and letters become ASCII, blanks go, ASCII letters go to lower case.
+std::string Fold(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    // U+FF01..U+FF5E are the full-width forms of ASCII 0x21..0x7E: EF BC 81..EF BD 9E.
+    if (c == 0xEF && i + 2 < s.size()) {
+      const unsigned char b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
+      int cp = ((c & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+      if (cp >= 0xFF01 && cp <= 0xFF5E) {
+        out += static_cast<char>(std::tolower(cp - 0xFF01 + 0x21));
+        i += 3;
+        continue;
+      }
+    }
+    if (StartsWith(s.substr(i), "\u3000")) {
+      i += 3;
+      continue;
+    }
+    if (StartsWith(s.substr(i), "\u00D7")) {  // the multiplication sign, as in 3×2
+      out += 'x';
+      i += 2;
+      continue;
+    }
+    if (c != ' ' && c != '\t') out += static_cast<char>(c < 0x80 ? std::tolower(c) : c);
+    ++i;
+  }
+  return out;
+}
+
+// A whole number of ASCII digits, nothing else.
+std::optional<int> Number(std::string_view s) {
+  if (s.empty() || s.size() > 6) return std::nullopt;
+  int value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+struct Keyword {
+  std::string_view spelling;
+  Kind kind;
+  bool numbered;  // takes a row count: 前3
+  bool named;     // takes names after a colon
+};
+// Longer spellings first, so 前回… is not read as 前.
+constexpr Keyword kKeywords[] = {
+    {"前回の隣と離す", Kind::NewNeighbours, false, false},
+    {"newneighbours", Kind::NewNeighbours, false, false},
+    {"newneighbors", Kind::NewNeighbours, false, false},
+    {"前回と別の席", Kind::NewSeat, false, false},
+    {"newseat", Kind::NewSeat, false, false},
+    {"前", Kind::Front, true, true},
+    {"front", Kind::Front, true, true},
+    {"後ろ", Kind::Back, true, true},
+    {"後", Kind::Back, true, true},
+    {"back", Kind::Back, true, true},
+    {"離す", Kind::Apart, false, true},
+    {"apart", Kind::Apart, false, true},
+    {"固定", Kind::Fixed, false, true},
+    {"fixed", Kind::Fixed, false, true},
+};
+
+bool Fail(Problem* problem, int line, std::string text) {
+  *problem = {line, std::move(text)};
+  return false;
+}
+
+// "3 x 2": column x row, counted from 1, as the reveal writes a desk.
+std::optional<seats::Seat> Desk(std::string_view text) {
+  const std::string folded = Fold(text);
+  const size_t x = folded.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  auto column = Number(std::string_view(folded).substr(0, x));
+  auto row = Number(std::string_view(folded).substr(x + 1));
+  if (!column || !row || *column < 1 || *row < 1) return std::nullopt;
+  return seats::Seat{*row - 1, *column - 1};
+}
+
+bool ParseLine(std::string_view text, int line, std::vector<Rule>* rules, Problem* problem) {
+  const std::string notARule = "ルールとして読めません";
+  auto [colon, colonLen] = FindAny(text, {":", "\uFF1A"});
+  const std::string head = Fold(text.substr(0, colon));
+  std::string_view body = colon == std::string_view::npos ? std::string_view() : Trim(text.substr(colon + colonLen));
+
+  for (const Keyword& k : kKeywords) {
+    if (!StartsWith(head, k.spelling)) continue;
+    std::string_view rest = std::string_view(head).substr(k.spelling.size());
+    Rule rule;
+    rule.kind = k.kind;
+    rule.line = line;
+    if (!k.numbered && !rest.empty()) continue;  // another keyword may fit better
+    if (k.numbered && !rest.empty()) {
+      auto rows = Number(rest);
+      if (!rows) continue;
+      if (*rows < 1) return Fail(problem, line, "行の数は1以上で書いてください");
+      rule.rows = *rows;
+    }
+    if (!k.named) {
+      if (!body.empty()) return Fail(problem, line, "このルールには名前を書きません");
+      rules->push_back(std::move(rule));
+      return true;
+    }
+    if (colon == std::string_view::npos) return Fail(problem, line, notARule + "（「:」がありません）");
+    for (std::string_view part : SplitAny(body, {",", "\uFF0C", "\u3001"})) {
+      part = Trim(part);
+      if (part.empty()) continue;
+      std::string name(part);
+      if (k.kind == Kind::Fixed) {
+        auto [eq, eqLen] = FindAny(part, {"=", "\uFF1D"});
+        if (eq == std::string_view::npos) return Fail(problem, line, "固定の席は「名前 = 3 x 2」と書いてください");
+        name = std::string(Trim(part.substr(0, eq)));
+        auto desk = Desk(part.substr(eq + eqLen));
+        if (name.empty() || !desk) return Fail(problem, line, "固定の席は「名前 = 3 x 2」と書いてください");
+        rule.desks.push_back(*desk);
+      } else if (std::find(rule.names.begin(), rule.names.end(), name) != rule.names.end()) {
+        continue;
+      }
+      rule.names.push_back(std::move(name));
+    }
+    if (rule.names.empty()) return Fail(problem, line, "名前がありません");
+    rules->push_back(std::move(rule));
+    return true;
+  }
+  if (colon == std::string_view::npos) {
+    for (const Keyword& k : kKeywords) {
+      if (k.named && StartsWith(head, k.spelling)) return Fail(problem, line, notARule + "（「:」がありません）");
+    }
+  }
+  return Fail(problem, line, notARule);
+}
+
+// "<n>_output.csv" with n a decimal integer, as the chart saving numbers its files.
+std::optional<int64_t> ChartNumber(std::string_view name) {
+  constexpr std::string_view suffix = "_output.csv";
+  if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return std::nullopt;
+  std::string_view digits = name.substr(0, name.size() - suffix.size());
+  if (digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits.front() == '+') return std::nullopt;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool Parse(std::string_view text, std::vector<Rule>* rules, Problem* problem) {
+  rules->clear();
+  if (StartsWith(text, kBom)) text.remove_prefix(kBom.size());
+  int line = 0;
+  for (std::string_view raw : SplitAny(text, {"\n"})) {
+    ++line;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    raw = raw.substr(0, FindAny(raw, {"#", "\uFF03"}).first);
+    raw = Trim(raw);
+    if (raw.empty()) continue;
+    if (!ParseLine(raw, line, rules, problem)) return false;
+  }
+  return true;
+}
+
+Chart ReadChart(std::string_view s) {
+  if (StartsWith(s, kBom)) s.remove_prefix(kBom.size());
+  Chart rows;
+  std::vector<std::string> fields;
+  std::string field;
+  size_t i = 0;
+  auto endRow = [&] {
+    // The first field of every line is the empty one before the leading comma.
+    std::vector<std::string> row;
+    for (size_t k = 1; k < fields.size(); ++k) {
+      const std::string& f = fields[k];
+      row.push_back(f == " " || f == "Ｎｉｌ" ? std::string() : f);
+    }
+    rows.push_back(std::move(row));
+    fields.clear();
+  };
+  while (i < s.size()) {
+    field.clear();
+    if (s[i] == '"') {
+      for (++i; i < s.size(); ++i) {
+        if (s[i] == '"') {
+          if (i + 1 < s.size() && s[i + 1] == '"') {
+            field += '"';
+            ++i;
+          } else {
+            ++i;
+            break;
+          }
+        } else {
+          field += s[i];
+        }
+      }
+    }
+    while (i < s.size() && s[i] != ',' && s[i] != '\n') field += s[i++];
+    if (!field.empty() && field.back() == '\r' && (i >= s.size() || s[i] == '\n')) field.pop_back();
+    fields.push_back(field);
+    if (i >= s.size()) {
+      endRow();
+      break;
+    }
+    if (s[i++] == '\n') endRow();
+  }
+  return rows;
+}
+
+bool FindPreviousChart(const std::string& folder, const std::vector<std::string>& roster, Chart* chart,
+                       std::string* path) {
+  std::vector<std::string> entries;
+  std::string error;
+  if (!platform::ListDir(folder, &entries, &error)) return false;
+  std::vector<std::pair<int64_t, std::string>> numbered;
+  for (const std::string& name : entries) {
+    if (auto n = ChartNumber(name)) numbered.emplace_back(*n, name);
+  }
+  std::sort(numbered.rbegin(), numbered.rend());
+  const std::set<std::string> names(roster.begin(), roster.end());
+  for (const auto& [number, name] : numbered) {
+    std::string bytes;
+    const std::string file = folder + "/" + name;
+    if (!platform::ReadWholeFile(file, &bytes, &error)) continue;
+    Chart candidate = ReadChart(bytes);
+    std::set<std::string> found;
+    for (const auto& row : candidate) {
+      for (const auto& cell : row) {
+        if (!cell.empty() && names.count(cell)) found.insert(cell);
+      }
+    }
+    if (!found.empty() && found.size() * 2 >= names.size()) {
+      *chart = std::move(candidate);
+      *path = file;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace rules

@@ -1,0 +1,412 @@
+// Seating rules: reading the file, checking it against a roster and a grid, and drawing.
+#include "rules/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "outputf/outputf.h"
+#include "support/scratch.h"
+
+namespace {
+
+using rules::Kind;
+using seats::Grid;
+using seats::nn;
+using seats::pl;
+
+std::string Describe(const std::vector<rules::Rule>& list) {
+  static const std::map<Kind, std::string> kinds = {{Kind::Front, "front"}, {Kind::Back, "back"},
+                                                    {Kind::Apart, "apart"}, {Kind::Fixed, "fixed"},
+                                                    {Kind::NewSeat, "newseat"},
+                                                    {Kind::NewNeighbours, "newneighbours"}};
+  std::string s;
+  for (const auto& r : list) {
+    if (!s.empty()) s += " ";
+    s += kinds.at(r.kind);
+    if (r.kind == Kind::Front || r.kind == Kind::Back) s += std::to_string(r.rows);
+    if (!r.names.empty()) {
+      s += "[";
+      for (size_t k = 0; k < r.names.size(); ++k) {
+        if (k > 0) s += ",";
+        s += r.names[k];
+        if (r.kind == Kind::Fixed) {
+          s += "=" + std::to_string(r.desks[k].second + 1) + "x" + std::to_string(r.desks[k].first + 1);
+        }
+      }
+      s += "]";
+    }
+    s += "@" + std::to_string(r.line);
+  }
+  return s;
+}
+
+TEST(RulesFile, EachKeywordInBothLanguagesAndEveryWidth) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string text, want;
+  } cases[] = {
+      {"前: 山田太郎, 佐藤花子", "front2[山田太郎,佐藤花子]@1"},
+      {"front: A,B", "front2[A,B]@1"},
+      {"Front 3: A", "front3[A]@1"},
+      {"前３：Ａさん、B", "front3[Ａさん,B]@1"},
+      {"前12: A", "front12[A]@1"},
+      {"後: A", "back2[A]@1"},
+      {"後ろ１： A", "back1[A]@1"},
+      {"back2: A", "back2[A]@1"},
+      {"離す: 田中健太, 鈴木一郎, 伊藤さくら", "apart[田中健太,鈴木一郎,伊藤さくら]@1"},
+      {"apart: A，B、C, A", "apart[A,B,C]@1"},
+      {"固定: 髙橋美咲 = 3 x 2", "fixed[髙橋美咲=3x2]@1"},
+      {"fixed: A = ３ｘ２, B＝1×1", "fixed[A=3x2,B=1x1]@1"},
+      {"固定：A=10X12", "fixed[A=10x12]@1"},
+      {"前回と別の席", "newseat@1"},
+      {"new seat", "newseat@1"},
+      {"New Seat:", "newseat@1"},
+      {"前回の隣と離す", "newneighbours@1"},
+      {"new neighbours", "newneighbours@1"},
+      {"new neighbors", "newneighbours@1"},
+      {"# a comment\n\n  前: A  # the rest is a comment\n＃ full-width too", "front2[A]@3"},
+      {bom + "前: A\r\nback: B\r\n\r\n", "front2[A]@1 back2[B]@2"},
+      {"前：\u3000A\u3000、\u3000B\u3000", "front2[A,B]@1"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.text << ": " << problem.text;
+    EXPECT_EQ(Describe(list), c.want) << c.text;
+  }
+}
+
+TEST(RulesFile, ALineThatIsNotARuleIsNamedWithItsNumber) {
+  struct Case {
+    std::string text;
+    int line;
+    std::string says;
+  } cases[] = {
+      {"よろしくお願いします", 1, "ルールとして読めません"},
+      {"# ok\n\n前 A", 3, "ルールとして読めません（「:」がありません）"},
+      {"前: A\n横: B", 2, "ルールとして読めません"},
+      {"前0: A", 1, "行の数は1以上で書いてください"},
+      {"前の方: A", 1, "ルールとして読めません"},
+      {"離す:", 1, "名前がありません"},
+      {"前: 、 ,", 1, "名前がありません"},
+      {"固定: A", 1, "固定の席は「名前 = 3 x 2」と書いてください"},
+      {"固定: A = 3", 1, "固定の席は「名前 = 3 x 2」と書いてください"},
+      {"固定: A = 0 x 1", 1, "固定の席は「名前 = 3 x 2」と書いてください"},
+      {"固定: = 1 x 1", 1, "固定の席は「名前 = 3 x 2」と書いてください"},
+      {"new seat: A", 1, "このルールには名前を書きません"},
+  };
+  for (const Case& c : cases) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_FALSE(rules::Parse(c.text, &list, &problem)) << c.text;
+    EXPECT_EQ(problem.line, c.line) << c.text;
+    EXPECT_EQ(problem.text, c.says) << c.text;
+  }
+}
+
+// ---- Checking against a roster and a grid ----
+
+Grid Free(int rows, int columns) { return Grid(rows, std::vector<int64_t>(columns, pl)); }
+
+const std::vector<std::string> kSix = {"A", "B", "C", "D", "E", "F"};
+
+TEST(RulesCheck, RulesThatCannotBeKeptAreRefusedOnTheirLine) {
+  Grid off = Free(3, 3);
+  off[0][2] = nn;
+  struct Case {
+    const char* what;
+    std::string text;
+    Grid grid;
+    std::vector<std::string> roster;
+    int line;
+    std::string says;
+  } cases[] = {
+      {"unknown name", "前: A\n離す: B, 山田", Free(2, 3), kSix, 2, "「山田」は名簿にいません"},
+      {"name twice in the roster", "前: A", Free(2, 3), {"A", "A", "B"}, 1,
+       "「A」は名簿に2人以上いて、どちらか決められません"},
+      {"too many at the front", "前1: A, B\n前1: C, D", Free(3, 3), kSix, 2,
+       "前から1行の席は3席しかありません（4人）"},
+      {"too many at the back", "後2: A, B, C, D, E", Free(3, 2), kSix, 1,
+       "後ろから2行の席は4席しかありません（5人）"},
+      {"front desks switched off", "前1: A, B, C", off, kSix, 1, "前から1行の席は2席しかありません（3人）"},
+      {"fixed desk switched off", "固定: A = 3 x 1", off, kSix, 1, "3 x 1 は席のない場所です"},
+      {"fixed desk outside the room", "\n固定: A = 4 x 1", Free(3, 3), kSix, 2, "4 x 1 の席は教室にありません"},
+      {"fixed desk taken twice", "固定: A = 1 x 1\n固定: B = 1 x 1", Free(3, 3), kSix, 2,
+       "1 x 1 にはもう「A」が固定されています"},
+      {"student fixed twice", "固定: A = 1 x 1, A = 2 x 1", Free(3, 3), kSix, 1,
+       "「A」はもう 1 x 1 に固定されています"},
+      {"front and back apart", "前1: A\n後1: A", Free(3, 3), kSix, 2, "「A」の座れる席がありません"},
+      {"fixed desk behind the front rows", "前1: A\n固定: A = 1 x 3", Free(3, 3), kSix, 2,
+       "「A」の座れる席がありません"},
+      {"front and fixed together", "前1: A, B\n固定: C = 1 x 1, D = 2 x 1", Free(3, 3), kSix, 2,
+       "ほかのルールと合わせると席が足りません"},
+      {"more must-sit students than desks", "前: A, B, C\n後: D", Free(1, 3), kSix, 2,
+       "後ろから2行の席は3席しかありません（4人）"},
+  };
+  for (const Case& c : cases) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.what;
+    rules::Model model;
+    ASSERT_FALSE(rules::Check(list, c.roster, c.grid, nullptr, &model, &problem)) << c.what;
+    EXPECT_EQ(problem.line, c.line) << c.what;
+    EXPECT_EQ(problem.text, c.says) << c.what;
+  }
+}
+
+rules::Model MustCheck(const std::string& text, const std::vector<std::string>& roster, const Grid& grid,
+                       const rules::Chart* previous = nullptr) {
+  std::vector<rules::Rule> list;
+  rules::Problem problem;
+  rules::Model model;
+  EXPECT_TRUE(rules::Parse(text, &list, &problem)) << problem.text;
+  EXPECT_TRUE(rules::Check(list, roster, grid, previous, &model, &problem)) << problem.line << problem.text;
+  return model;
+}
+
+// ---- Drawing ----
+
+// Where each student sits, as (row, column), or (-1, -1) without a desk.
+using Places = std::map<std::string, seats::Seat>;
+bool Near(seats::Seat a, seats::Seat b) {
+  return a.first >= 0 && b.first >= 0 && std::abs(a.first - b.first) <= 1 && std::abs(a.second - b.second) <= 1;
+}
+
+// Every way to give min(students, desks) students a desk each.
+void Enumerate(int students, int desks, std::vector<int>& seat, int s, std::vector<bool>& used, int seated,
+               std::vector<std::vector<int>>* out) {
+  if (s == students) {
+    if (seated == std::min(students, desks)) out->push_back(seat);
+    return;
+  }
+  seat[s] = -1;
+  if (students - s - 1 >= std::min(students, desks) - seated) Enumerate(students, desks, seat, s + 1, used, seated, out);
+  for (int d = 0; d < desks; ++d) {
+    if (used[d]) continue;
+    used[d] = true;
+    seat[s] = d;
+    Enumerate(students, desks, seat, s + 1, used, seated + 1, out);
+    used[d] = false;
+  }
+  seat[s] = -1;
+}
+
+TEST(RulesDraw, EveryValidArrangementIsEquallyLikelyAndNoInvalidOneAppears) {
+  // What each set of rules means, written out again here independently of the module.
+  struct Case {
+    int rows, columns;
+    std::string text;
+    std::vector<std::string> roster;
+    bool (*valid)(const Places&);
+  };
+  auto frontFApartAB = [](const Places& p) {
+    return p.at("F").first == 0 && !Near(p.at("A"), p.at("B"));
+  };
+  // Front and back rows that overlap without one holding the other.
+  auto overlapping = [](const Places& p) {
+    return p.at("A").first >= 0 && p.at("A").first < 2 && p.at("B").first >= 0 && p.at("B").first < 2 &&
+           p.at("C").first >= 1;
+  };
+  const Case cases[] = {
+      // On 2 x 3 desks: as many students as desks, one desk left over, one student left without a desk.
+      {2, 3, "前1: F\n離す: A, B", {"A", "B", "C", "D", "E", "F"}, frontFApartAB},
+      {2, 3, "前1: F\n離す: A, B", {"A", "B", "C", "D", "F"}, frontFApartAB},
+      {2, 3, "前1: F\n離す: A, B", {"A", "B", "C", "D", "E", "F", "G"}, frontFApartAB},
+      {3, 2, "前2: A, B\n後2: C", {"A", "B", "C", "D", "E", "F"}, overlapping},
+  };
+  std::mt19937_64 source(std::random_device{}());
+  for (const Case& c : cases) {
+    const int desks = c.rows * c.columns;
+    const int students = static_cast<int>(c.roster.size());
+    const rules::Model model = MustCheck(c.text, c.roster, Free(c.rows, c.columns));
+    std::vector<std::vector<int>> all;
+    std::vector<int> seat(students, -1);
+    std::vector<bool> used(desks, false);
+    Enumerate(students, desks, seat, 0, used, 0, &all);
+    std::map<std::vector<int>, long> count;
+    for (const auto& a : all) {
+      Places places;
+      for (int s = 0; s < students; ++s) {
+        places[c.roster[s]] = a[s] < 0 ? seats::Seat{-1, -1} : model.desks[a[s]];
+      }
+      if (c.valid(places)) count[a] = 0;
+    }
+    const long valid = static_cast<long>(count.size());
+    ASSERT_GT(valid, 10);
+    const long perArrangement = 200, draws = valid * perArrangement;
+    for (long k = 0; k < draws; ++k) {
+      rules::Arrangement a;
+      ASSERT_EQ(rules::Draw(model, source, &a), rules::How::Rejection);
+      auto it = count.find(a);
+      ASSERT_NE(it, count.end()) << "an arrangement that breaks a rule: " << c.text << ", " << students;
+      ++it->second;
+    }
+    // Chi-square against equal frequencies; the bound lies about six standard deviations above
+    // the mean, so a fair draw fails it far less than once in a million runs, while a draw that
+    // favours some arrangements by a tenth already exceeds it.
+    double chi = 0;
+    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2) / perArrangement;
+    const double df = static_cast<double>(valid - 1);
+    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " arrangements: " << c.text << ", " << students;
+  }
+}
+
+TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
+  const std::vector<std::string> roster = {"A", "B", "C", "D", "E", "F"};
+  const rules::Model model = MustCheck("前1: F\n離す: A, B", roster, Free(2, 3));
+  std::mt19937_64 source(std::random_device{}());
+  std::map<rules::Arrangement, long> count;
+  const long draws = 96 * 30;  // the 96 valid arrangements of the test above, 30 each
+  for (long k = 0; k < draws; ++k) {
+    rules::Arrangement a;
+    ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Search);
+    ASSERT_TRUE(rules::Keeps(model, a));
+    ++count[a];
+  }
+  ASSERT_EQ(count.size(), 96u);
+  double chi = 0;
+  for (const auto& [a, n] : count) chi += std::pow(n - 30.0, 2) / 30.0;
+  EXPECT_LT(chi, 95 + 6 * std::sqrt(2 * 95.0));
+}
+
+TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFits) {
+  // Everyone's eight old neighbours are to be avoided: rejection practically never finds that.
+  std::vector<std::string> roster;
+  rules::Chart previous(4, std::vector<std::string>(4));
+  for (int k = 0; k < 16; ++k) {
+    roster.push_back("s" + std::to_string(k));
+    previous[k / 4][k % 4] = roster.back();
+  }
+  std::mt19937_64 source(std::random_device{}());
+  const rules::Model model = MustCheck("前回の隣と離す\n前回と別の席\n前1: s5", roster, Free(4, 4), &previous);
+  rules::Arrangement a;
+  ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Search);
+  EXPECT_TRUE(rules::Keeps(model, a));
+  for (int s = 0; s < 16; ++s) {
+    const seats::Seat now = model.desks[a[s]];
+    EXPECT_NE(now, (seats::Seat{s / 4, s % 4}));
+    for (int t = 0; t < 16; ++t) {
+      if (t != s && rules::Neighbours({s / 4, s % 4}, {t / 4, t % 4})) {
+        EXPECT_FALSE(rules::Neighbours(now, model.desks[a[t]])) << s << " " << t;
+      }
+    }
+  }
+
+  // Three students kept apart in a row of three desks: there is no way.
+  const rules::Model none = MustCheck("離す: A, B, C", {"A", "B", "C"}, Free(1, 3));
+  EXPECT_EQ(rules::Draw(none, source, &a, {0, 10}), rules::How::None);
+}
+
+TEST(RulesDraw, NothingIsDeclaredImpossibleThatExists) {
+  // Small classes with random pairs kept apart, some possible, some not: the draw finds an
+  // arrangement exactly when trying every arrangement finds one.
+  std::mt19937_64 source(std::random_device{}());
+  const std::vector<std::string> letters = {"A", "B", "C", "D", "E", "F", "G"};
+  int none = 0, found = 0;
+  for (int round = 0; round < 120; ++round) {
+    const int students = 5 + round % 3;
+    std::vector<std::string> roster(letters.begin(), letters.begin() + students);
+    std::string text = "前1: A\n";
+    const int pairs = 3 + static_cast<int>(source() % 6);
+    for (int k = 0; k < pairs; ++k) {
+      const int a = static_cast<int>(source() % students), b = static_cast<int>(source() % students);
+      if (a != b) text += "離す: " + roster[a] + ", " + roster[b] + "\n";
+    }
+    const rules::Model model = MustCheck(text, roster, Free(2, 3));
+    std::vector<std::vector<int>> all;
+    std::vector<int> seat(students, -1);
+    std::vector<bool> used(6, false);
+    Enumerate(students, 6, seat, 0, used, 0, &all);
+    const bool exists = std::any_of(all.begin(), all.end(), [&](const auto& a) { return rules::Keeps(model, a); });
+    rules::Arrangement a;
+    const rules::How how = rules::Draw(model, source, &a, {0.0, 10});
+    EXPECT_EQ(how != rules::How::None, exists) << text;
+    if (how != rules::How::None) {
+      EXPECT_TRUE(rules::Keeps(model, a)) << text;
+    }
+    (exists ? found : none) += 1;
+  }
+  EXPECT_GT(none, 0);
+  EXPECT_GT(found, 0);
+}
+
+TEST(RulesDraw, TheDrawOrderGivesTheArrangementWithEmptyDesksLastAndUnseatedStudentsLast) {
+  std::mt19937_64 source(7);
+  const rules::Model model = MustCheck("前1: C", {"A", "B", "C"}, Free(2, 2));
+  rules::Arrangement a;
+  ASSERT_EQ(rules::Draw(model, source, &a), rules::How::Rejection);
+  std::vector<std::string> member = {"A", "B", "C"};
+  std::vector<seats::Seat> gap;
+  rules::Present(model, a, source, &member, &gap);
+  ASSERT_EQ(gap.size(), 4u);
+  ASSERT_EQ(member.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const int s = member[k][0] - 'A';
+    EXPECT_EQ(gap[k], model.desks[a[s]]);
+  }
+  EXPECT_EQ(gap[3], model.desks[std::find(model.desks.begin(), model.desks.end(), gap[3]) - model.desks.begin()]);
+
+  // Five students, four desks: the one without a desk is drawn last and never seated.
+  const rules::Model over = MustCheck("前1: E", {"A", "B", "C", "D", "E"}, Free(2, 2));
+  ASSERT_EQ(rules::Draw(over, source, &a), rules::How::Rejection);
+  member = {"A", "B", "C", "D", "E"};
+  rules::Present(over, a, source, &member, &gap);
+  ASSERT_EQ(gap.size(), 4u);
+  const int last = member[4][0] - 'A';
+  EXPECT_EQ(a[last], -1);
+  EXPECT_NE(member[4], "E");
+}
+
+// ---- The previous chart ----
+
+class PreviousChart : public testsupport::ScratchFolder {};
+
+TEST_F(PreviousChart, ReadsBackWhatTheChartSavingWrites) {
+  const std::vector<std::string> names = {"A", "山田 太郎", "a,b", "say \"hi\"", "two\nlines", "cr\r\nlf"};
+  const Grid grid = {{0, nn, 1}, {2, 3, pl}, {4, 5, 6}};
+  auto name = [&](int64_t code) { return code < static_cast<int64_t>(names.size()) ? names[code] : "Ｎｉｌ"; };
+  std::string path, error;
+  ASSERT_TRUE(outputf::MakeOutputCsv(grid, name, &path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const rules::Chart want = {{"A", "", "山田 太郎"}, {"a,b", "say \"hi\"", ""}, {"two\nlines", "cr\r\nlf", ""}};
+  EXPECT_EQ(rules::ReadChart(bytes), want);
+}
+
+TEST_F(PreviousChart, TheHighestNumberedChartHoldingHalfTheRosterCounts) {
+  std::filesystem::create_directory("output");
+  auto chart = [](const std::string& file, const std::string& text) {
+    std::ofstream("output/" + file, std::ios::binary) << "\xEF\xBB\xBF" << text;
+  };
+  const std::vector<std::string> roster = {"A", "B", "C", "D"};
+  rules::Chart got;
+  std::string path;
+  EXPECT_FALSE(rules::FindPreviousChart("output", roster, &got, &path));
+  chart("1_output.csv", ",A,B\n,C,D\n");
+  chart("2_output.csv", ",B,A\n, ,Ｎｉｌ\n");    // half the roster: counts
+  chart("10_output.csv", ",A,X\n,Y,Z\n");        // another class: a quarter
+  chart("11_output.csv.bak", ",A,B\n,C,D\n");  // not a chart
+  chart("x_output.csv", ",A,B\n,C,D\n");
+  ASSERT_TRUE(rules::FindPreviousChart("output", roster, &got, &path));
+  EXPECT_EQ(path, "output/2_output.csv");
+  EXPECT_EQ(got, (rules::Chart{{"B", "A"}, {"", ""}}));
+}
+
+TEST(RulesCheck, OldDesksAndOldNeighboursComeFromThePreviousChart) {
+  // Last time: A B C in the front row, D below A; E was not in the class.
+  const rules::Chart previous = {{"A", "B", "C"}, {"D", "", "Ｘ"}};
+  const rules::Model model =
+      MustCheck("前回と別の席\n前回の隣と離す", {"A", "B", "C", "D", "E"}, Free(2, 3), &previous);
+  EXPECT_EQ(model.avoid[0], std::vector<int>{0});
+  EXPECT_EQ(model.avoid[3], std::vector<int>{3});
+  EXPECT_TRUE(model.avoid[4].empty());
+  // A-B, A-D, B-C, B-D (diagonal); A and C were two desks apart.
+  EXPECT_EQ(model.apart, (std::vector<std::pair<int, int>>{{0, 1}, {0, 3}, {1, 2}, {1, 3}}));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Writes corvale.html: the page template with the program's script, its files and its icon
+inlined, so the one file runs from a USB stick as well as from a web server."""
+import argparse
+import base64
+import json
+import re
+import sys
+
+
+def pair(text):
+    name, sep, path = text.partition("=")
+    if not sep or not name or not path:
+        raise argparse.ArgumentTypeError(f"expected NAME=PATH, got {text!r}")
+    return name, path
+
+
+def b64(path):
+    with open(path, "rb") as f:
+        return base64.b64encode(f.read()).decode("ascii")
+
+
+def inline_script(text):
+    # A script element ends at the first "</script" whatever the JavaScript around it means.
+    return re.sub(r"</(script)", r"<\\/\1", text, flags=re.IGNORECASE)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--template", required=True)
+    ap.add_argument("--script", required=True, help="the page's own script")
+    ap.add_argument("--program", required=True, help="the compiled program (.js with the wasm inside)")
+    ap.add_argument("--icon", required=True)
+    ap.add_argument("--asset", type=pair, action="append", default=[], help="asset-set path=file")
+    ap.add_argument("--home", type=pair, action="append", default=[], help="working-folder path=file")
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+
+    files = {
+        "assets": {name: b64(path) for name, path in args.asset},
+        "home": {name: b64(path) for name, path in args.home},
+    }
+    with open(args.template, encoding="utf-8") as f:
+        page = f.read()
+    with open(args.script, encoding="utf-8") as f:
+        script = f.read()
+    with open(args.program, encoding="utf-8") as f:
+        program = f.read()
+
+    parts = {
+        "@ICON@": b64(args.icon),
+        "@FILES@": inline_script(json.dumps(files, ensure_ascii=False)),
+        "@PAGE_SCRIPT@": inline_script(script),
+        "@PROGRAM@": inline_script(program),
+    }
+    for key in parts:
+        if page.count(key) != 1:
+            sys.exit(f"{args.template}: expected {key} once")
+    # One pass, so nothing inlined is searched for placeholders again.
+    page = re.sub("|".join(map(re.escape, parts)), lambda m: parts[m.group(0)], page)
+    with open(args.out, "w", encoding="utf-8") as f:
+        f.write(page)
+
+
+if __name__ == "__main__":
+    main()
