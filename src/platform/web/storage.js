@@ -13,8 +13,8 @@ var corvaleStorage = (function() {
   var ROSTER = PREFIX + 'roster:';
   var SEEDED = PREFIX + 'rosters-seeded';
   var CHARTS = PREFIX + 'charts';
-  // The names the roster list offers; anything else would be stored but never shown.
-  var ROSTER_EXTENSIONS = ['.txt', '.csv'];
+  // Rosters and the seating rules beside them; anything else would be stored but never used.
+  var ROSTER_EXTENSIONS = ['.txt', '.csv', '.rules'];
 
   var store = null;  // localStorage, or null when the browser refuses it
   var dataDir = '';
