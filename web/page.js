@@ -44,9 +44,9 @@ var Module = (function () {
   return {
     canvas: canvas,
     corvaleHome: HOME,
-    // Before anything else that prepares the run (the storage takes over data/ and output/
-    // in its own preparation), so the working folder is there first.
-    preInit: [layFiles],
+    // The file system takes files once the memory exists (preRun, not preInit); the storage takes
+    // data/ and output/ over later, just before main().
+    preRun: [layFiles],
     onRuntimeInitialized: function () { statusEl.textContent = ""; },
     print: function (text) { console.log(text); },
     printErr: function (text) {
