@@ -1,8 +1,9 @@
 #!/bin/sh
 # corvale: one command to run the program, one to test it, one to measure it.
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
-#   ./corvale.sh test    install what is missing, build, run every test headless
-#   ./corvale.sh bench   build and print the frame-cost tables (640 x 480 and 1920 x 1080)
+#   ./corvale.sh test    install what is missing, build both editions, run every test headless
+#   ./corvale.sh bench   build and print the frame-cost tables (640 x 480 and 1920 x 1080),
+#                        the desktop's and then the browser edition's in headless Chromium
 #   ./corvale.sh web     install what is missing, build the browser edition build-web/corvale.html
 #   ./corvale.sh webtest build the browser edition and run its tests in headless Chromium
 # Installing packages needs root or sudo; it is skipped when everything is present.
@@ -47,13 +48,17 @@ build_web() {
 
 # The browser tests: puppeteer-core as locked in tests/web, installed into the build tree once
 # per lock file, then every tests/web/*.test.mjs, one browser at a time.
-test_web() {
+install_browser_driver() {
   mkdir -p build-web/browser
   if ! cmp -s tests/web/package-lock.json build-web/browser/installed-lock.json; then
     cp tests/web/package.json tests/web/package-lock.json build-web/browser/
     (cd build-web/browser && npm ci --no-audit --no-fund --loglevel=error)
     cp tests/web/package-lock.json build-web/browser/installed-lock.json
   fi
+}
+
+test_web() {
+  install_browser_driver
   node --test --test-concurrency=1 tests/web/
 }
 
@@ -67,15 +72,23 @@ case "${1:-}" in
   test)
     WITH_WEB=1 install_packages
     build
-    cd build
-    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
+    (cd build && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
+    # The browser edition from the same sources, and its tests in headless Chromium.
+    build_web
+    test_web
     ;;
   bench)
-    install_packages
+    WITH_WEB=1 install_packages
     build
     # One process per window size: the offscreen surface keeps the size it was made with.
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
+    # The same screens in headless Chromium.
+    build_web
+    env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
+      cmake --build build-web --target corvale_bench_page -j"$(nproc)"
+    install_browser_driver
+    node bench/web_bench.mjs 640x480 1920x1080
     ;;
   web)
     WITH_WEB=1 install_packages

@@ -49,3 +49,5 @@ add_custom_command(
   COMMENT "Writing the page corvale.html"
   VERBATIM)
 add_custom_target(corvale_page ALL DEPENDS ${CMAKE_BINARY_DIR}/corvale.html)
+
+include(cmake/web_bench.cmake)

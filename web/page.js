@@ -44,6 +44,8 @@ var Module = (function () {
   return {
     canvas: canvas,
     corvaleHome: HOME,
+    // The file system takes files once the memory exists (preRun, not preInit); the storage takes
+    // data/ and output/ over later, just before main().
     preRun: [layFiles],
     onRuntimeInitialized: function () { statusEl.textContent = ""; },
     print: function (text) { console.log(text); },

@@ -13,8 +13,8 @@ var corvaleStorage = (function() {
   var ROSTER = PREFIX + 'roster:';
   var SEEDED = PREFIX + 'rosters-seeded';
   var CHARTS = PREFIX + 'charts';
-  // The names the roster list offers; anything else would be stored but never shown.
-  var ROSTER_EXTENSIONS = ['.txt', '.csv'];
+  // Rosters and the seating rules beside them; anything else would be stored but never used.
+  var ROSTER_EXTENSIONS = ['.txt', '.csv', '.rules'];
 
   var store = null;  // localStorage, or null when the browser refuses it
   var dataDir = '';
@@ -283,15 +283,16 @@ var corvaleStorage = (function() {
   }
 
   // The page lays the working folder (the title logo, the example rosters) into the file system
-  // before the program starts and makes it the current folder; the storage takes over from there.
+  // in its own preRun step and makes it the current folder; the storage takes over from there,
+  // just before main(), whatever order the preRun steps run in.
   if (typeof Module !== 'undefined') {
     Module.preRun = Module.preRun || [];
     if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
-    // Emscripten runs the preparation steps last-registered first: this one goes to the front
-    // of the list so that it runs after the page's own.
-    Module.preRun.unshift(function() {
-      var home = FS.cwd().replace(/\/$/, '');
-      open(home + '/data', home + '/output');
+    Module.preRun.push(function() {
+      addOnPreMain(function() {
+        var home = FS.cwd().replace(/\/$/, '');
+        open(home + '/data', home + '/output');
+      });
     });
   }
 
