@@ -24,7 +24,8 @@ export DISPLAY
 cd "$work"
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bin" 2>"$work/stderr" &
 app=$!
-wid=$(timeout 20 xdotool search --sync --name '^corvale$' | head -n 1)
+# The window exists, hidden, while the program loads; keys count only once it is shown.
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^corvale$' | head -n 1)
 [ -n "$wid" ] || { echo "no corvale window"; cat "$work/stderr"; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 1
