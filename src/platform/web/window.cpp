@@ -224,6 +224,27 @@ void OpenWindow(int, int, const char* title, bool) { emscripten_set_window_title
 
 void SetWindowIcon(int, int, const uint8_t*) {}
 
+// Fullscreen shows the picture's box without the bar. Browsers grant it only during a key press
+// or a click, which is why the page itself switches it on F11 and its button; a request at any
+// other time is refused and the page stays as it is.
+void SetFullscreen(bool on) {
+  if (on == Fullscreen()) return;
+  if (on) {
+    EmscriptenFullscreenStrategy strategy{};
+    strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_DEFAULT;
+    strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
+    strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
+    emscripten_request_fullscreen_strategy("#stage", EM_FALSE, &strategy);
+  } else {
+    emscripten_exit_fullscreen();
+  }
+}
+
+bool Fullscreen() {
+  EmscriptenFullscreenChangeEvent status{};
+  return emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen;
+}
+
 void BeginFrame() {
   RefreshMap();
   BeginScreenFrame();
