@@ -110,6 +110,7 @@ test("keys and clicks take a roster to a downloaded chart of the desktop's form"
     await until("the edit room", () => anyPixel(page, 440, 12, 620, 32, isYellow));
     await press(page, "F3");
     await until("mute", async () => (await audio(page)).music.volume === 0);
+    await sleep(1000);  // the key seen up before it goes down again
     await press(page, "F3");
     await until("unmute", async () => (await audio(page)).music.volume === 1);
 
