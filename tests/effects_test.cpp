@@ -12,6 +12,7 @@
 #include "show/show.h"
 #include "show/showkage/showkage.h"
 #include "soundop/soundop.h"
+#include "platform/random.h"
 #include "support/headless.h"
 
 using namespace testsupport;
@@ -120,6 +121,15 @@ TEST(EasyRand, StaysInItsRange) {
     seen.insert(v);
   }
   EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(EasyRand, ARangeOfOneValueGivesThatValue) {
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(effects::easyRand(5, 5, i), 5);
+    EXPECT_EQ(effects::easyRand(0, 1, i), 0);
+    platform::Reseed(static_cast<uint64_t>(i));
+    EXPECT_EQ(platform::DrawBelow(0), 0);
+  }
 }
 
 // ---- Shapes ----

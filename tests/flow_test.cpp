@@ -192,6 +192,54 @@ TEST(Flow, SavedMessageShowsInTheBandForOneHundredTicks) {
   EXPECT_TRUE(csv == "\xEF\xBB\xBF,A\n" || csv == "\xEF\xBB\xBF,B\n") << csv;
 }
 
+// A failed save says so once and waits for a new press: holding Enter on does not repeat it.
+TEST(Flow, AFailedSaveIsRetriedOnlyOnANewPress) {
+  MakeClassroom({{"a.txt", "A\n"}});
+  Data& d = Boot();
+  StartGame(d);
+  for (int i = 0; i < 4; ++i) Tap(KeyUp);
+  for (int i = 0; i < 5; ++i) Tap(KeyLeft);
+  ChooseRoster(d, 0);
+  Tap(KeyEnter);
+  WaitForRevealEnd();
+  Tap(KeyEnter);
+  ASSERT_TRUE(seats::Fin(mainlottery::nowMenber));
+  // "output" is a plain file: the chart cannot be written there.
+  fs::remove_all("output");
+  std::ofstream("output") << "in the way";
+  const auto attempts = [](const std::string& log) {
+    size_t n = 0;
+    for (size_t at = log.find("mkdir output"); at != std::string::npos; at = log.find("mkdir output", at + 1)) ++n;
+    return n;
+  };
+
+  testing::internal::CaptureStderr();
+  Hold(KeyEnter);
+  Step(100);
+  EXPECT_EQ(display::viewMessage.rfind("保存できませんでした", 0), 0u) << display::viewMessage;
+  Step(400);
+  EXPECT_EQ(attempts(testing::internal::GetCapturedStderr()), 1u);
+
+  // A click while Enter is still down does not retry either.
+  testing::internal::CaptureStderr();
+  Click(200, 453);
+  EXPECT_EQ(attempts(testing::internal::GetCapturedStderr()), 0u);
+  Release(KeyEnter);
+  Step();
+
+  // A new click tries again (and fails again, once); then a new long press saves.
+  testing::internal::CaptureStderr();
+  Click(200, 453);
+  Step(200);
+  EXPECT_EQ(attempts(testing::internal::GetCapturedStderr()), 1u);
+  fs::remove("output");
+  Hold(KeyEnter);
+  Step(100);
+  Release(KeyEnter);
+  EXPECT_EQ(ReadFile("output/1_output.csv"), "\xEF\xBB\xBF,A\n");
+  EXPECT_EQ(display::viewMessage, "output/1_output.csv" + std::string("に保存しました。"));
+}
+
 // Rosters that do not match the desks, run to the end with a reveal-all.
 struct RosterCase {
   const char* name;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/scratch.h"
 
 namespace {
@@ -170,6 +171,38 @@ TEST_F(ChartSave, FailedWriteLeavesNoPartialChart) {
   EXPECT_NE(error.find("output/2_output.csv"), std::string::npos) << error;
   EXPECT_EQ(Entries("output"), std::vector<std::string>{"1_output.csv"});
   EXPECT_EQ(Read("output/1_output.csv"), "keep");
+}
+
+// Another writer (a second copy of the program, a synced folder) takes names after the folder was
+// listed and before the chart gets its name: the chart moves on and replaces nothing.
+TEST_F(ChartSave, ANameTakenAfterListingIsNeverReplaced) {
+  for (int takenInARow : {1, 3}) {
+    fs::remove_all("output");
+    ASSERT_EQ(mkdir("output", 0777), 0);
+    std::ofstream("output/4_output.csv") << "old";
+    int calls = 0;
+    platform::SetBeforeNamingHook([&](const std::string& path) {
+      if (calls++ < takenInARow) std::ofstream(path) << "theirs " << path;
+    });
+    std::string path, error;
+    const bool saved = outputf::MakeOutputCsv({{0}}, Roster({"A"}), &path, &error);
+    platform::SetBeforeNamingHook(nullptr);
+    ASSERT_TRUE(saved) << error;
+    const int ours = 5 + takenInARow;
+    EXPECT_EQ(path, "output/" + std::to_string(ours) + "_output.csv");
+    EXPECT_EQ(Read(path), kBom + ",A\n");
+    std::vector<std::string> expected = {"4_output.csv"};
+    for (int n = 5; n <= ours; ++n) {
+      const std::string name = std::to_string(n) + "_output.csv";
+      expected.push_back(name);
+      if (n < ours) {
+        EXPECT_EQ(Read("output/" + name), "theirs output/" + name);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries("output"), expected);  // no temporary file stays behind
+    EXPECT_EQ(Read("output/4_output.csv"), "old");
+  }
 }
 
 TEST_F(ChartSave, NoNumberLeftIsAFailureNotAnOverflow) {

@@ -74,6 +74,18 @@ TEST(SeatGrid, PointSeatsExcludesBoundaries) {
   EXPECT_EQ(seats::PointSeats(590, 60), (Seat{-1, -1}));
 }
 
+TEST(SeatGrid, AGridWithoutCellsHasNoDesksAndNoCellSize) {
+  for (Grid grid : {Grid{}, Grid{{}, {}}}) {
+    seats::LoadSeatsAtHere(grid);
+    seats::InitGetSeat();
+    EXPECT_TRUE(seats::Gap.empty());
+    EXPECT_TRUE(seats::Fin(0));
+    EXPECT_EQ(seats::xsize, 0);
+    EXPECT_EQ(seats::ysize, 0);
+    EXPECT_EQ(seats::PointSeats(100, 100), (Seat{-1, -1}));
+  }
+}
+
 TEST(SeatGrid, GapHoldsTheFreeDesksAndFillsInItsOrder) {
   Grid grid = {{pl, nn, pl}, {nn, pl, pl}};
   seats::LoadSeatsAtHere(grid);

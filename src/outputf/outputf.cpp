@@ -47,14 +47,7 @@ bool Fail(const std::string& text, std::string* error) {
 
 }  // namespace
 
-bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
-                   const std::function<std::string(int64_t)>& shiftString, std::string* createdFileName,
-                   std::string* error) {
-  std::string problem;
-  if (!platform::EnsureDir(kFolder, &problem)) return Fail(problem, error);
-  std::vector<std::string> entries;
-  if (!platform::ListDir(kFolder, &entries, &problem)) return Fail(problem, error);
-
+int64_t NextChartNumber(const std::vector<std::string>& entries) {
   // Entries that merely look like charts (a_output.csv, 3_output.csv.bak) do not count.
   int64_t largest = 0;
   for (const std::string& name : entries) {
@@ -62,11 +55,11 @@ bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats
     const auto number = ParseChartNumber(std::string_view(name).substr(0, name.size() - kSuffix.size()));
     if (number && *number > largest) largest = *number;
   }
-  if (largest == std::numeric_limits<int64_t>::max()) {
-    return Fail("no chart number is left after " + std::to_string(largest) + std::string(kSuffix), error);
-  }
-  const std::string path = std::string(kFolder) + "/" + std::to_string(largest + 1) + std::string(kSuffix);
+  return largest == std::numeric_limits<int64_t>::max() ? 0 : largest + 1;
+}
 
+std::string ChartText(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+                      const std::function<std::string(int64_t)>& shiftString) {
   std::string text = "\xEF\xBB\xBF";
   for (const auto& row : membersNumberOfSeats) {
     for (int64_t code : row) {
@@ -79,8 +72,41 @@ bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats
     }
     text += '\n';
   }
+  return text;
+}
 
-  if (!platform::WriteFileAtomic(path, text, &problem)) return Fail(problem, error);
+bool CreateNumbered(int64_t* number, std::string_view suffix, const std::string& bytes, std::string* path,
+                    std::string* error) {
+  // Another copy of the program or a synced folder may have taken the number since the folder
+  // was listed: move on to the next one rather than replace its file.
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (*number <= 0) break;
+    const std::string candidate = std::string(kFolder) + "/" + std::to_string(*number) + std::string(suffix);
+    bool taken = false;
+    if (platform::WriteNewFile(candidate, bytes, &taken, error)) {
+      *path = candidate;
+      return true;
+    }
+    if (!taken) return false;
+    if (*number == std::numeric_limits<int64_t>::max()) break;
+    *number += 1;
+  }
+  *error = "no free chart number is left in " + std::string(kFolder);
+  return false;
+}
+
+bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+                   const std::function<std::string(int64_t)>& shiftString, std::string* createdFileName,
+                   std::string* error) {
+  std::string problem;
+  if (!platform::EnsureDir(kFolder, &problem)) return Fail(problem, error);
+  std::vector<std::string> entries;
+  if (!platform::ListDir(kFolder, &entries, &problem)) return Fail(problem, error);
+  int64_t number = NextChartNumber(entries);
+  std::string path;
+  if (!CreateNumbered(&number, kSuffix, ChartText(membersNumberOfSeats, shiftString), &path, &problem)) {
+    return Fail(problem, error);
+  }
   if (createdFileName != nullptr) *createdFileName = path;
   return true;
 }

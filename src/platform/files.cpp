@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <utility>
 
 namespace platform {
 
@@ -106,7 +108,44 @@ bool EnsureDir(const std::string& dir, std::string* error) {
   return false;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error) {
+namespace {
+
+std::function<void(const std::string&)>& BeforeNaming() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+// Gives the written temporary file its final name unless that name exists. A hard link cannot
+// replace anything; filesystems without hard links (FAT on a USB stick) get a rename that
+// refuses to replace instead. Returns 0 or the errno of the failure (EEXIST when taken).
+int NameWithoutReplacing(const std::string& temp, const std::string& path) {
+  if (::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  int err = errno;
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    err = errno;
+  }
+  return err;
+}
+
+// Makes the folder's new entry durable; filesystems that cannot flush a folder say EINVAL.
+int SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+void SetBeforeNamingHook(std::function<void(const std::string& path)> hook) { BeforeNaming() = std::move(hook); }
+
+bool WriteNewFile(const std::string& path, const std::string& data, bool* taken, std::string* error) {
+  *taken = false;
   const std::string folder = FolderOf(path);
   static std::mt19937_64 names{std::random_device{}()};
   std::string temp;
@@ -139,10 +178,19 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, std::stri
     *error = SysError("write", path, err);
     return false;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
+  if (BeforeNaming()) BeforeNaming()(path);
+  err = NameWithoutReplacing(temp, path);
+  if (err != 0) {
     ::unlink(temp.c_str());
+    *taken = err == EEXIST;
     *error = SysError("create", path, err);
+    return false;
+  }
+  err = SyncFolder(folder);
+  if (err != 0) {
+    // Not known to be on disk: say so rather than report a chart that a power cut could take.
+    ::unlink(path.c_str());
+    *error = SysError("write", path, err);
     return false;
   }
   return true;

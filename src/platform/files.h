@@ -1,5 +1,6 @@
 #pragma once
 // Files of the working directory.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,16 @@ bool ListDir(const std::string& dir, std::vector<std::string>* names, std::strin
 bool ReadWholeFile(const std::string& path, std::string* out, std::string* error);
 // Creates the folder if missing; true when it exists afterwards.
 bool EnsureDir(const std::string& dir, std::string* error);
-// Writes through a temporary file in the same folder and renames it into place, so a failed
-// write never leaves a partial file under `path`.
-bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error);
+// Creates a new file at `path` holding `data`, never replacing a file already there. The bytes go
+// to a temporary file in the same folder and are flushed to disk; only then is the file given its
+// name, which fails if the name exists by then (*taken is set, so the caller can pick another);
+// last the folder is flushed, so a file reported written survives a power cut. On any failure
+// nothing is left under `path`.
+bool WriteNewFile(const std::string& path, const std::string& data, bool* taken, std::string* error);
+
+// For tests: called with the final path right before a written file is given its name, to let
+// another writer take that name first. Empty by default.
+void SetBeforeNamingHook(std::function<void(const std::string& path)> hook);
 
 // Reads a file line by line, however long the lines are. A line ends at LF; one CR right before
 // the LF is dropped, any other CR stays. The last line counts without a final LF.

@@ -150,11 +150,12 @@ void InitGetSeat() {
       if (grid[y][x] == pl) Gap.emplace_back(static_cast<int>(y), static_cast<int>(x));
     }
   }
-  XnumMx = static_cast<int>(grid[0].size());
-  YnumMx = static_cast<int>(grid.size());
-  xsize = (xScope2 - xScope1) / XnumMx;
-  ysize = (yScope2 - yScope1) / YnumMx;
-  colsize = 255.0 / YnumMx;
+  // A grid with no rows or no columns has no cells to size: nothing is drawn and no desk is hit.
+  XnumMx = grid.empty() ? 0 : static_cast<int>(grid[0].size());
+  YnumMx = XnumMx == 0 ? 0 : static_cast<int>(grid.size());
+  xsize = XnumMx == 0 ? 0 : (xScope2 - xScope1) / XnumMx;
+  ysize = YnumMx == 0 ? 0 : (yScope2 - yScope1) / YnumMx;
+  colsize = YnumMx == 0 ? 0 : 255.0 / YnumMx;
   FisherYates(Gap);
 }
 

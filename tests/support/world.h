@@ -12,7 +12,8 @@
 namespace world {
 
 // A temporary working folder with the logo, data/ holding the given rosters (name, bytes) and an
-// empty output/; the process changes into it.
+// empty output/; the process changes into it. The folder is removed by the next call or at the
+// end of the process.
 std::filesystem::path MakeClassroom(const std::vector<std::pair<std::string, std::string>>& rosters);
 
 // Starts every module as the entry routine does (headless) and returns the one Data record.

@@ -1,6 +1,7 @@
 // Screenshots of the program's screens for the README, taken through the real update and draw
 // steps with scripted input, headless.
 //   build/tools/corvale_shots <out dir> [WxH]
+#include <filesystem>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +31,8 @@ void Shot(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  outDir = argc > 1 ? argv[1] : ".";
+  // Resolved now: the world below changes into a scratch classroom.
+  outDir = std::filesystem::absolute(argc > 1 ? argv[1] : ".").string();
   int w = 640, h = 480;
   if (argc > 2) std::sscanf(argv[2], "%dx%d", &w, &h);
   std::string names = "佐藤 陽菜\n鈴木 大翔\n高橋 結衣\n田中 蓮\n伊藤 さくら\n渡辺 湊\n山本 陽葵\n中村 悠真\n"
