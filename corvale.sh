@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
 libpng-dev libcairo2-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
-xvfb xdotool poppler-utils"
+xvfb xdotool poppler-utils openbox x11-utils imagemagick"
 
 install_packages() {
   missing=""

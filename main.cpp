@@ -1,5 +1,8 @@
 // corvale: the entry routine. It prepares every shared resource in a fixed order and hands the
 // one Game to the window's loop until the window is closed.
+#include <cstdio>
+#include <string_view>
+
 #include "mainlottery/mainlottery.h"
 #include "platform/app.h"
 #include "startup.h"
@@ -18,13 +21,34 @@ class Game : public platform::Game {
   mainlottery::Data* mainLotteryData;
 };
 
+constexpr const char* kUsage =
+    "usage: corvale [--fullscreen]\n"
+    "  --fullscreen  start in fullscreen (F11 or Alt+Enter switches at any time)\n"
+    "Start it in the folder that holds tovalo_app_logo.png, data/ and output/.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Read before anything starts, so a mistyped shortcut says so at once instead of opening.
+  bool fullscreen = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--fullscreen") {
+      fullscreen = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "corvale: unknown option %s\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
+
   entry::InitModules();
   static mainlottery::Data data;
   Game game(&data);
   entry::Prepare(&data);
+  if (fullscreen) platform::SetFullscreen(true);
   platform::Run(game);
   return 0;
 }

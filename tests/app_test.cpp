@@ -21,8 +21,9 @@ struct Outcome {
   std::string err;
 };
 
-// Starts build/corvale in `dir`; sends SIGTERM after `termAfterMs` if it is still running.
-Outcome Start(const fs::path& dir, int termAfterMs) {
+// Starts build/corvale in `dir` with `arg` (if any); sends SIGTERM after `termAfterMs` if it is
+// still running.
+Outcome Start(const fs::path& dir, int termAfterMs, const char* arg = nullptr) {
   fs::path errFile = dir / "stderr.txt";
   pid_t pid = fork();
   if (pid == 0) {
@@ -31,7 +32,7 @@ Outcome Start(const fs::path& dir, int termAfterMs) {
     (void)f;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(CORVALE_BINARY, CORVALE_BINARY, static_cast<char*>(nullptr));
+    execl(CORVALE_BINARY, CORVALE_BINARY, arg, static_cast<char*>(nullptr));
     _exit(127);
   }
   Outcome r;
@@ -68,5 +69,27 @@ TEST(Program, RunsAndEndsWithStatusZeroOnTerminate) {
   fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom/tovalo_app_logo.png", dir / "tovalo_app_logo.png");
   fs::create_directory(dir / "data");
   Outcome r = Start(dir, 3000);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Program, UnknownOptionPrintsUsageAndEndsWithStatusTwoBeforeStarting) {
+  // No logo here: the option is refused before start-up would stop at the missing logo.
+  testsupport::ScratchDir scratch("app");
+  const fs::path& dir = scratch.path();
+  for (const char* arg : {"--fulscreen", "fullscreen", "-f"}) {
+    Outcome r = Start(dir, 20000, arg);
+    EXPECT_EQ(r.status, 2) << arg;
+    EXPECT_NE(r.err.find(std::string("unknown option ") + arg), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: corvale [--fullscreen]"), std::string::npos) << r.err;
+  }
+}
+
+TEST(Program, FullscreenOptionRunsWithoutAScreenToFill) {
+  // The offscreen driver has no desktop; the option must still start the program normally.
+  testsupport::ScratchDir scratch("app");
+  const fs::path& dir = scratch.path();
+  fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom/tovalo_app_logo.png", dir / "tovalo_app_logo.png");
+  fs::create_directory(dir / "data");
+  Outcome r = Start(dir, 3000, "--fullscreen");
   EXPECT_EQ(r.status, 0) << r.err;
 }

@@ -379,3 +379,34 @@ TEST(Flow, BackFromTheListKeepsTheGridAndReopeningListsNewFiles) {
   EXPECT_EQ(d.Room, mainlottery::quota);
   EXPECT_EQ(mainlottery::member, std::vector<std::string>{"A"});
 }
+
+TEST(Flow, ShiftJisRosterReachesTheChartInUtf8) {
+  // 佐藤 太郎, 髙橋 花子 and ～－① as a spreadsheet in Japan saves them: CP932, CR LF.
+  MakeClassroom({{"class.csv",
+                  "\x8D\xB2\x93\xA1 \x91\xBE\x98\x59\r\n\xFB\xFC\x8B\xB4 \x89\xD4\x8E\x71\r\n"
+                  "\x81\x60\x81\x7C\x87\x40\r\n"}});
+  Data& d = Boot();
+  StartGame(d);
+  for (int i = 0; i < 4; ++i) Tap(KeyUp);
+  for (int i = 0; i < 3; ++i) Tap(KeyLeft);  // one row of three desks
+  ChooseRoster(d, 0);
+  Hold(KeyCtrl);
+  Tap(KeyEnter);
+  Release(KeyCtrl);
+  StepUntil([] { return seats::Fin(mainlottery::nowMenber); }, kLimit);
+  Hold(KeyEnter);
+  Step(100);
+  Release(KeyEnter);
+
+  const std::string csv = ReadFile("output/1_output.csv");
+  ASSERT_EQ(csv.substr(0, 4), "\xEF\xBB\xBF,");
+  ASSERT_EQ(csv.back(), '\n');
+  std::vector<std::string> fields;
+  std::string rest = csv.substr(4, csv.size() - 5);
+  for (size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
+    fields.push_back(rest.substr(0, comma));
+  }
+  fields.push_back(rest);
+  std::sort(fields.begin(), fields.end());
+  EXPECT_EQ(fields, (std::vector<std::string>{"佐藤 太郎", "髙橋 花子", "～－①"}));
+}

@@ -73,6 +73,45 @@ TEST_F(RosterFiles, ReadsLinesByTheRosterRules) {
   }
 }
 
+// What a spreadsheet in Japan saves by default: code page 932 with CR LF line ends.
+const std::string kSjisRoster =
+    "\x8D\xB2\x93\xA1 \x91\xBE\x98\x59\r\n"   // 佐藤 太郎
+    "\xFB\xFC\x8B\xB4 \x89\xD4\x8E\x71\r\n"   // 髙橋 花子 (髙 is an IBM extension)
+    "\x95\x5C\x83\x5C\r\n"                       // 表ソ: second bytes that are ASCII backslashes
+    "\x81\x60\x81\x7C\x87\x40\r\n"             // ～－①, the characters the variants disagree on
+    "\xBB\xC4\xB3\r\n";                          // ｻﾄｳ in half-width katakana
+
+TEST(DecodeText, KeepsUtf8AndDecodesCodePage932) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"empty", "", ""},
+      {"ASCII", "Sato,1\r\n", "Sato,1\r\n"},
+      {"UTF-8 with its mark", kBom + "佐藤\r\n高橋\n", kBom + "佐藤\r\n高橋\n"},
+      // Every byte of these UTF-8 names would also decode as CP932: validity decides first.
+      {"UTF-8 that is also CP932", "日本語\n", "日本語\n"},
+      {"four-byte UTF-8", "\xF0\x9F\x8C\xB8", "\xF0\x9F\x8C\xB8"},
+      {"Shift_JIS roster", kSjisRoster,
+       "佐藤 太郎\r\n髙橋 花子\r\n表ソ\r\n\uFF5E\uFF0D\u2460\r\nｻﾄｳ\r\n"},
+      {"unmappable byte stays", "\x93\xFA\x80\x96\x7B", "日\x80本"},
+      {"lead byte cut off at the end stays", "\x93\xFA\x93", "日\x93"},
+      {"bad second byte: only the lead byte stays", "\x85@A", "\x85@A"},
+      // An overlong form is not UTF-8, so it is read as CP932 (two half-width katakana).
+      {"overlong slash", "\xC0\xAF", "ﾀｯ"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(loadnames::DecodeText(c.bytes), c.text) << c.what;
+}
+
+TEST_F(RosterFiles, ShiftJisRosterReadsAsUtf8Names) {
+  ASSERT_EQ(mkdir("data", 0777), 0);
+  Write("data/class.csv", kSjisRoster);
+  Names got;
+  loadnames::SearchNames("data/class.csv", got);
+  EXPECT_EQ(got, (Names{"佐藤 太郎", "髙橋 花子", "表ソ", "～－①", "ｻﾄｳ"}));
+}
+
 TEST_F(RosterFiles, FolderNamedLikeARosterGivesAnEmptyRoster) {
   ASSERT_EQ(mkdir("data", 0777), 0);
   ASSERT_EQ(mkdir("data/old.csv", 0777), 0);

@@ -24,26 +24,31 @@ export DISPLAY
 cd "$work"
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bin" 2>"$work/stderr" &
 app=$!
-wid=$(timeout 20 xdotool search --sync --name '^corvale$' | head -n 1)
+# The window exists, hidden, while the program loads; keys count only once it is shown.
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^corvale$' | head -n 1)
 [ -n "$wid" ] || { echo "no corvale window"; cat "$work/stderr"; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 1
 
-press() { xdotool key --delay 120 "$@"; }   # XTEST: SDL ignores sent events
+# Each key held about as long as a person's press, so a frame drawn on a loaded machine still
+# sees it. XTEST events: SDL ignores sent ones.
+press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.2; xdotool keyup "$k"; sleep 0.1; done; }
 press Return                       # title: start
-sleep 3                            # the edit room's banner locks input for 100 frames
+sleep 8                            # the edit room's banner locks input for 100 frames (slow on a loaded machine)
 press Up Up Up Up Left Left Left Left Left   # 5 x 6 down to 1 x 1
 sleep 0.3
-xdotool mousemove --window "$wid" 540 453 click 1   # "次へ" opens the roster list
+xdotool mousemove --window "$wid" 540 453 mousedown 1   # "次へ" opens the roster list
+sleep 0.2
+xdotool mouseup 1
 sleep 0.5
 press Return                       # choose one.txt
-sleep 3                            # the draw room's banner
+sleep 8                            # the draw room's banner
 press Return                       # pull
-sleep 8                            # the reveal runs to its end point
+sleep 15                           # the reveal runs to its end point
 press Return                       # confirm: the chart is finished
 sleep 0.5
-xdotool keydown Return
-sleep 2.5                          # Enter held for 100 ticks saves
+xdotool keydown Return             # Enter held for 100 ticks saves
+for _ in $(seq 200); do [ -f output/1_output.csv ] && break; sleep 0.1; done
 xdotool keyup Return
 sleep 0.5
 

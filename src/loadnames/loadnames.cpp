@@ -1,6 +1,10 @@
 #include "loadnames/loadnames.h"
 
 #include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/textcode.h"
+
+#include <utility>
 
 namespace loadnames {
 
@@ -21,19 +25,41 @@ std::vector<std::string> SearchFiles() {
 }
 
 void SearchNames(const std::string& pathName, std::vector<std::string>& namelist) {
-  platform::LineReader reader;
   std::string error;
-  if (!reader.Open(pathName, &error)) platform::Exit(error, 2);
-  namelist = loadStrings(reader);
-  reader.Close();
+  {
+    // Only a file that cannot be opened ends the program; a folder opens and then fails to read.
+    platform::LineReader probe;
+    if (!probe.Open(pathName, &error)) platform::Exit(error, 2);
+  }
+  // The whole file at once: whether it is UTF-8 can only be told from all of its bytes.
+  std::string bytes;
+  if (!platform::ReadWholeFile(pathName, &bytes, &error)) {
+    // A read error keeps the lines that were complete before it.
+    const size_t lastLf = bytes.rfind('\n');
+    bytes.resize(lastLf == std::string::npos ? 0 : lastLf + 1);
+  }
+  namelist = loadStrings(DecodeText(std::move(bytes)));
 }
 
-std::vector<std::string> loadStrings(platform::LineReader& reader) {
+std::string DecodeText(std::string bytes) {
+  if (platform::IsValidUtf8(bytes)) return bytes;
+  std::string text;
+  platform::Cp932ToUtf8(bytes, &text);
+  return text;
+}
+
+std::vector<std::string> loadStrings(const std::string& text) {
   std::vector<std::string> lines;
-  std::string line;
-  while (reader.Next(&line)) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    const size_t next = lf == std::string::npos ? text.size() : lf + 1;
+    size_t end = lf == std::string::npos ? text.size() : lf;
+    if (lf != std::string::npos && end > start && text[end - 1] == '\r') --end;
+    std::string line = text.substr(start, end - start);
     removeUnwantedStrings(line);
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    start = next;
   }
   return lines;
 }

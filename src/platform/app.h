@@ -41,6 +41,12 @@ void InitVideo(int w = kLogicalW, int h = kLogicalH);
 void OpenWindow(int w, int h, const char* title, bool resizable);
 // Straight-alpha RGBA icon.
 void SetWindowIcon(int w, int h, const uint8_t* rgba);
+// Desktop fullscreen: the window covers its screen at the screen's own resolution and the
+// picture stays letterboxed in it; off gives the window back its size. Works before Run too
+// (the window then opens in fullscreen). F11 and Alt+Enter switch it while Run runs; the choice
+// holds until the program ends.
+void SetFullscreen(bool on);
+bool Fullscreen();
 // Runs until the window is closed or the process is asked to quit.
 void Run(Game& game);
 

@@ -23,6 +23,8 @@ double pendingWheelX = 0, pendingWheelY = 0;
 // two ticks (a quick tap, or a scripted one) still reads as held for one tick.
 bool pressedKeys[KeyCount] = {};
 bool pressedLeft = false;
+// Alt+Enter switches fullscreen; that Enter is the window's, not the program's, until it is let go.
+bool enterSwitchedFullscreen = false;
 
 // The keys the program reads, each with its scancodes (Ctrl has two).
 constexpr SDL_Scancode kScancodes[KeyCount][2] = {
@@ -90,6 +92,15 @@ void OpenWindow(int w, int h, const char* title, bool resizable) {
   RefreshMap();
 }
 
+void SetFullscreen(bool on) {
+  if (on == Fullscreen()) return;
+  // Desktop fullscreen keeps the screen's mode, so the projector is not switched to 640 x 480.
+  SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  RefreshMap();
+}
+
+bool Fullscreen() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
 void SetWindowIcon(int w, int h, const uint8_t* rgba) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), w, h, 32, w * 4,
                                                       SDL_PIXELFORMAT_RGBA32);
@@ -115,6 +126,7 @@ void PollInput() {
     input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]] || pressedKeys[k];
     pressedKeys[k] = false;
   }
+  if (enterSwitchedFullscreen) input.keys[KeyEnter] = false;
 
   int mx = 0, my = 0;
   Uint32 buttons = SDL_GetMouseState(&mx, &my);
@@ -164,10 +176,17 @@ void Run(Game& game) {
           break;
         }
         case SDL_KEYDOWN:
-          if (!e.key.repeat) {
-            int k = KeyFor(e.key.keysym.scancode);
-            if (k >= 0) pressedKeys[k] = true;
+          if (e.key.repeat) break;
+          if (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+              (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+            if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) enterSwitchedFullscreen = true;
+            SetFullscreen(!Fullscreen());
+            break;
           }
+          if (int k = KeyFor(e.key.keysym.scancode); k >= 0) pressedKeys[k] = true;
+          break;
+        case SDL_KEYUP:
+          if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) enterSwitchedFullscreen = false;
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT) pressedLeft = true;
