@@ -18,11 +18,6 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
-double pendingWheelX = 0, pendingWheelY = 0;
-// Presses that began since the last tick. A key or button that goes down and up again between
-// two ticks (a quick tap, or a scripted one) still reads as held for one tick.
-bool pressedKeys[KeyCount] = {};
-bool pressedLeft = false;
 
 // The keys the program reads, each with its scancodes (Ctrl has two).
 constexpr SDL_Scancode kScancodes[KeyCount][2] = {
@@ -109,17 +104,13 @@ void EndFrame() {
 }
 
 void PollInput() {
-  InputState& input = Input();
+  InputState input;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  for (int k = 0; k < KeyCount; ++k) {
-    input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]] || pressedKeys[k];
-    pressedKeys[k] = false;
-  }
+  for (int k = 0; k < KeyCount; ++k) input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]];
 
   int mx = 0, my = 0;
   Uint32 buttons = SDL_GetMouseState(&mx, &my);
-  input.mouseL = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) || pressedLeft;
-  pressedLeft = false;
+  input.mouseL = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
   input.mouseM = buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE);
   input.mouseR = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
   input.mouseX = input.mouseY = -10000;
@@ -135,10 +126,8 @@ void PollInput() {
       input.mouseY = static_cast<int>(std::floor(ly));
     }
   }
-  // The wheel moved since the last tick belongs to this tick only.
-  input.wheelX = pendingWheelX;
-  input.wheelY = pendingWheelY;
-  pendingWheelX = pendingWheelY = 0;
+  // Taps between ticks and the wheel are added from the events noted since the last tick.
+  SampleTick(input);
 }
 
 void Run(Game& game) {
@@ -159,18 +148,17 @@ void Run(Game& game) {
           break;
         case SDL_MOUSEWHEEL: {
           double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-          pendingWheelX += e.wheel.preciseX * sign;
-          pendingWheelY += e.wheel.preciseY * sign;
+          NoteWheel(e.wheel.preciseX * sign, e.wheel.preciseY * sign);
           break;
         }
         case SDL_KEYDOWN:
           if (!e.key.repeat) {
             int k = KeyFor(e.key.keysym.scancode);
-            if (k >= 0) pressedKeys[k] = true;
+            if (k >= 0) NoteKeyDown(static_cast<Key>(k));
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT) pressedLeft = true;
+          if (e.button.button == SDL_BUTTON_LEFT) NoteLeftDown();
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshMap();
