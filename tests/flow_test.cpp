@@ -380,6 +380,105 @@ TEST(Flow, BackFromTheListKeepsTheGridAndReopeningListsNewFiles) {
   EXPECT_EQ(mainlottery::member, std::vector<std::string>{"A"});
 }
 
+// The main road with every press, click and wheel step lasting a single tick, while the loop runs
+// several ticks before each drawn frame (a busy machine) or several frames per tick (a fast
+// display). The title's start, the edit room's choices and the roster list act in the draw step.
+struct Pace {
+  int ticks, frames;
+};
+
+void PrintTo(const Pace& p, std::ostream* os) { *os << p.ticks << " ticks : " << p.frames << " frames"; }
+
+class PacedRoad : public testing::TestWithParam<Pace> {
+ protected:
+  // Enough ticks for at least one frame to see what was just done.
+  void Settle() { Step(GetParam().ticks); }
+  // Through the room's phase banner until the key gate has opened again.
+  void WaitForBanner() {
+    StepUntil([] { return mainlottery::cantClick; }, kLimit);
+    StepUntil([] { return !mainlottery::cantClick; }, kLimit);
+    Step(2);
+  }
+};
+
+TEST_P(PacedRoad, NoPressIsLostOrCountedTwice) {
+  MakeClassroom({{"a.txt", Lines(kEleven)}, {"b.txt", "x\n"}, {"c.txt", "y\n"}});
+  Data& d = Boot();
+  SetPace(GetParam().ticks, GetParam().frames);
+
+  Click(320, 380);  // はじめる
+  Settle();
+  ASSERT_EQ(d.Room, mainlottery::reserve);
+  WaitForBanner();
+
+  Tap(KeyUp);
+  Tap(KeyLeft);
+  ASSERT_EQ(seats::ClassSeat->size(), 4u);
+  ASSERT_EQ((*seats::ClassSeat)[0].size(), 5u);
+
+  Tap(KeyEnter);
+  Settle();
+  ASSERT_TRUE(d.Fsenntaku);
+  ASSERT_EQ(selectF::nowChoice, 0);
+  Wheel(-1);  // one step down
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 1);
+  Tap(KeyDown);
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 2);
+  Tap(KeyUp);
+  Tap(KeyUp);  // two presses between the same two frames at three ticks a frame
+  Settle();
+  Settle();  // the second shows after a frame that shows the key released
+  EXPECT_EQ(selectF::nowChoice, 0);
+  Click(320, 255 + 45);  // the row below the bar
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 1);
+  Click(320, 255 - 45);  // and back up
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 0);
+  Tap(KeyEnter);
+  Settle();
+  ASSERT_EQ(d.Room, mainlottery::quota);
+  EXPECT_EQ(mainlottery::member.size(), 11u);
+  WaitForBanner();
+
+  // Pulls and confirmations act in the update step: one by Enter, confirmed by a click.
+  Tap(KeyEnter);
+  EXPECT_FALSE(effects::Finish);
+  WaitForRevealEnd();
+  Click(320, 240);
+  EXPECT_EQ(mainlottery::nowMenber, 1);
+  Hold(KeyCtrl);
+  Tap(KeyEnter);
+  Release(KeyCtrl);
+  StepUntil([] { return seats::Fin(mainlottery::nowMenber); }, kLimit);
+  EXPECT_EQ(mainlottery::nowMenber, 20);  // every desk of 4 x 5, the last nine "Ｎｉｌ"
+
+  Hold(KeyEnter);
+  Step(100);
+  Release(KeyEnter);
+  Step();
+  EXPECT_EQ(ReadFile("output/1_output.csv"), ExpectedCsv());
+  EXPECT_FALSE(fs::exists("output/2_output.csv"));
+
+  Hold(KeySpace);
+  Step(100);
+  Release(KeySpace);
+  ASSERT_EQ(d.Room, mainlottery::first);
+  Settle();
+  Tap(KeyEnter);
+  Settle();
+  EXPECT_EQ(d.Room, mainlottery::reserve);
+  SetPace(1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, PacedRoad, testing::Values(Pace{1, 1}, Pace{2, 1}, Pace{3, 1}, Pace{1, 2}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.ticks) + "TicksTo" + std::to_string(info.param.frames) +
+                                  "Frames";
+                         });
+
 TEST(Flow, ShiftJisRosterReachesTheChartInUtf8) {
   // 佐藤 太郎, 髙橋 花子 and ～－① as a spreadsheet in Japan saves them: CP932, CR LF.
   MakeClassroom({{"class.csv",

@@ -67,6 +67,9 @@ void Data::UpdateL() {
 }
 
 void Data::DrawL(show::Image* screen) {
+  // The rooms that act in the draw step see every press made since the last frame, once.
+  sameinp::FrameInput();
+  getkey::FrameInput();
   roop += 1;
   background::BackFire(screen, roop);
   switch (Room) {

@@ -3,7 +3,7 @@
 // (640 x 480 for the screen, the image's own pixels otherwise); the screen's mapping to device
 // pixels lives in app.cpp and is applied here, so shapes are rasterised at device resolution.
 //
-// Drawing is batched into one draw list per frame (plain vertex and 16-bit index buffers with
+// Drawing is batched into one draw list per frame (plain vertex and 32-bit index buffers with
 // one small command per texture/state change) and flushed at the end of the frame, before a
 // read-back, or when the target changes.
 #include <cstdint>
@@ -46,7 +46,7 @@ enum class FillRule {
 
 // Draws indexed triangles sampling `source` (nearest), blended source-over.
 // Anti-aliasing is not offered: every shape of the program has hard edges.
-void DrawTriangles(Image* target, std::span<const Vertex> vertices, std::span<const uint16_t> indices,
+void DrawTriangles(Image* target, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                    Image* source, FillRule rule);
 
 // Draws `source` placed by `placement` (source pixels to target pixels), nearest sampling.
@@ -75,8 +75,8 @@ void FreeImage(Image* image);
 bool ScreenLayerFits(const Image* layer);
 // Makes every pixel transparent (queued in order with the drawing).
 void ClearImage(Image* image);
-// Copies the part of the layer under the logical rectangle (x0, y0)-(x1, y1) onto the screen.
-void DrawScreenLayer(Image* screen, Image* layer, double x0, double y0, double x1, double y1);
+// Copies onto the screen every pixel drawn on the layer since it was last cleared.
+void DrawScreenLayer(Image* screen, Image* layer);
 
 // Device pixels of the target as RGBA bytes, rows top to bottom (flushes pending drawing first).
 // For the screen, (x, y) are device pixels of the window; for an image, its own pixels.
@@ -85,7 +85,7 @@ std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h);
 // Like DrawTriangles, but the vertex colours are already premultiplied multipliers of the
 // source's premultiplied colour (images and text use this; their colour scale is applied as is).
 void DrawTrianglesPremultiplied(Image* target, std::span<const Vertex> vertices,
-                                std::span<const uint16_t> indices, Image* source);
+                                std::span<const uint32_t> indices, Image* source);
 // Replaces a region of an image's pixels with premultiplied RGBA bytes (the glyph atlas).
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* premultipliedRgba);
 // Device pixels per target pixel (the screen's scale; 1 for images).

@@ -118,7 +118,7 @@ double FaceAscent(const Face* face) { return face->ascent; }
 void DrawText(Image* target, Face* face, std::string_view utf8, double x, double y, double lineSpace,
               ColorScale scale) {
   static std::vector<Vertex> quads;
-  static std::vector<uint16_t> idx;
+  static std::vector<uint32_t> idx;
   quads.clear();
   idx.clear();
   double s = TargetScale(target);
@@ -154,16 +154,15 @@ void DrawText(Image* target, Face* face, std::string_view utf8, double x, double
                          {float(g.x + g.w), float(g.y)},
                          {float(g.x + g.w), float(g.y + g.h)},
                          {float(g.x), float(g.y + g.h)}};
-      if (quads.size() + 4 > 65535) flush();
-      auto base = static_cast<uint16_t>(quads.size());
+      auto base = static_cast<uint32_t>(quads.size());
       for (int k = 0; k < 4; ++k) {
         double lx, ly;
         DeviceToTarget(target, corners[k][0], corners[k][1], &lx, &ly);
         quads.push_back({static_cast<float>(lx), static_cast<float>(ly), src[k][0], src[k][1], scale.r, scale.g,
                          scale.b, scale.a});
       }
-      const uint16_t q[6] = {0, 1, 2, 0, 2, 3};
-      for (uint16_t v : q) idx.push_back(static_cast<uint16_t>(base + v));
+      const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+      for (uint32_t v : q) idx.push_back(static_cast<uint32_t>(base + v));
     }
     penX += g.advance;
   }

@@ -124,7 +124,9 @@ void remember(ClassPicture* p) {
   p->rows = YnumMx;
 }
 
-void drawClass(show::Image* target) {
+}  // namespace
+
+void DrawClassPicture(show::Image* target) {
   show::ShowPathStd(target, show::BoxPath(220, 420, 10, 40), true, 0, 0xFFFFFF, 1, false);
   show::PrintShowStd(target, "きょうたく", mainF, 285, 13, 1, 0x000000, 1);
   const Grid& grid = *ClassSeat;
@@ -134,8 +136,6 @@ void drawClass(show::Image* target) {
     }
   }
 }
-
-}  // namespace
 
 void Finit(std::span<const uint8_t> regularFont) { show::GetNewFontBin(&mainF, regularFont, 15, 72); }
 
@@ -230,11 +230,11 @@ void ShowClass(show::Image* screen) {
     }
     if (!layer) layer = platform::NewScreenLayer();
     platform::ClearImage(layer);
-    drawClass(layer);
+    DrawClassPicture(layer);
     remember(&shown);
   }
-  // The teacher's desk and the cells lie within x 50..590, y 10..430.
-  platform::DrawScreenLayer(screen, layer, xScope1, 10, xScope2, yScope2);
+  // Names may run past the outer desks: the layer copies whatever was drawn on it.
+  platform::DrawScreenLayer(screen, layer);
   drawHighlight(screen);
 }
 

@@ -56,6 +56,9 @@ bool Fin(int64_t NumberOfMenberMentioned);
 Seat PointSeats(int x, int y);
 int64_t YcolorSet(int y);
 void LetBright(Seat at);
+// Draws the teacher's desk and every cell (with the highlight) through a cached picture.
 void ShowClass(show::Image* screen);
+// The teacher's desk and every cell drawn straight onto `target`: the picture ShowClass caches.
+void DrawClassPicture(show::Image* target);
 
 }  // namespace seats

@@ -54,7 +54,7 @@ TriOptions StdShowOptTri(bool Fill, bool antiAlias);
 // The triangles of one path, ready to draw.
 struct pathDrawer {
   std::vector<platform::Vertex> vs;
-  std::vector<uint16_t> is;
+  std::vector<uint32_t> is;
   bool overlapFree = true;  // even-odd can skip its stencil pass
   void ShowTriangles(Image* target, const TriOptions& options) const;
 };

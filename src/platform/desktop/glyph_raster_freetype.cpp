@@ -33,6 +33,21 @@ FontData* OpenFont(std::span<const uint8_t> bytes, std::string* error) {
     *error = std::string("font: ") + (text ? text : "cannot parse font (error " + std::to_string(err) + ")");
     return nullptr;
   }
+  // FreeType also opens fonts it cannot draw at every size (bitmap fonts, fonts without Unicode
+  // characters): refuse them here, so start-up fails with a clear message instead of blank text.
+  const char* refused = nullptr;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    refused = "font: not a scalable outline font";
+  } else if (!face->charmap || face->charmap->encoding != FT_ENCODING_UNICODE) {
+    refused = "font: no Unicode character map";
+  } else if (FT_Set_Char_Size(face, 0, 15 * 64, 72, 72) != 0) {
+    refused = "font: cannot be sized";
+  }
+  if (refused) {
+    FT_Done_Face(face);
+    *error = refused;
+    return nullptr;
+  }
   return new FontData{face};
 }
 

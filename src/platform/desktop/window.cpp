@@ -18,11 +18,6 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
-double pendingWheelX = 0, pendingWheelY = 0;
-// Presses that began since the last tick. A key or button that goes down and up again between
-// two ticks (a quick tap, or a scripted one) still reads as held for one tick.
-bool pressedKeys[KeyCount] = {};
-bool pressedLeft = false;
 // Alt+Enter switches fullscreen; that Enter is the window's, not the program's, until it is let go.
 bool enterSwitchedFullscreen = false;
 
@@ -120,18 +115,14 @@ void EndFrame() {
 }
 
 void PollInput() {
-  InputState& input = Input();
+  InputState input;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  for (int k = 0; k < KeyCount; ++k) {
-    input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]] || pressedKeys[k];
-    pressedKeys[k] = false;
-  }
+  for (int k = 0; k < KeyCount; ++k) input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]];
   if (enterSwitchedFullscreen) input.keys[KeyEnter] = false;
 
   int mx = 0, my = 0;
   Uint32 buttons = SDL_GetMouseState(&mx, &my);
-  input.mouseL = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) || pressedLeft;
-  pressedLeft = false;
+  input.mouseL = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
   input.mouseM = buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE);
   input.mouseR = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
   input.mouseX = input.mouseY = -10000;
@@ -147,10 +138,8 @@ void PollInput() {
       input.mouseY = static_cast<int>(std::floor(ly));
     }
   }
-  // The wheel moved since the last tick belongs to this tick only.
-  input.wheelX = pendingWheelX;
-  input.wheelY = pendingWheelY;
-  pendingWheelX = pendingWheelY = 0;
+  // Taps between ticks and the wheel are added from the events noted since the last tick.
+  SampleTick(input);
 }
 
 void Run(Game& game) {
@@ -171,8 +160,7 @@ void Run(Game& game) {
           break;
         case SDL_MOUSEWHEEL: {
           double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-          pendingWheelX += e.wheel.preciseX * sign;
-          pendingWheelY += e.wheel.preciseY * sign;
+          NoteWheel(e.wheel.preciseX * sign, e.wheel.preciseY * sign);
           break;
         }
         case SDL_KEYDOWN:
@@ -183,13 +171,13 @@ void Run(Game& game) {
             SetFullscreen(!Fullscreen());
             break;
           }
-          if (int k = KeyFor(e.key.keysym.scancode); k >= 0) pressedKeys[k] = true;
+          if (int k = KeyFor(e.key.keysym.scancode); k >= 0) NoteKeyDown(static_cast<Key>(k));
           break;
         case SDL_KEYUP:
           if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) enterSwitchedFullscreen = false;
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT) pressedLeft = true;
+          if (e.button.button == SDL_BUTTON_LEFT) NoteLeftDown();
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshMap();
