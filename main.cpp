@@ -26,5 +26,6 @@ int main() {
   Game game(&data);
   entry::Prepare(&data);
   platform::Run(game);
+  entry::Shutdown();
   return 0;
 }

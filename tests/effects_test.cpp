@@ -171,7 +171,7 @@ TEST_F(Reveal, CachedGlowMatchesTheShader) {
     platform::Image* viaCache = platform::NewImage(640, 480);
     showkage::KageOptions op =
         showkage::StdShowOptKage(effects::brightBall, p.size, p.x, p.y, 0, 1, false, 1, 1);
-    platform::DrawImage(viaCache, effects::brightGlow, op.geo, platform::ColorScale{});
+    platform::DrawImage(viaCache, effects::BrightGlow(), op.geo, platform::ColorScale{});
     showkage::ShowImgKage(viaShader, showkage::KageOptGrad(op, effects::brightBall, 30), showkage::Grad,
                           effects::brightBall);
     std::vector<uint8_t> a = platform::ReadPixels(viaShader, 0, 0, 640, 480);
@@ -330,7 +330,7 @@ TEST_F(Reveal, PaleBallWithItsHalo) {
   const double left = 320 - 200 * 20.0 / 75;
   for (int y : {142, 150, 153}) {
     int tx = static_cast<int>((320.5 - left) * 75 / 20), ty = static_cast<int>((y + 0.5 - (120 - 200 * 20.0 / 75)) * 75 / 20);
-    uint32_t glow = ProbeImage(effects::brightGlow, tx, ty) & 0xffffff;
+    uint32_t glow = ProbeImage(effects::BrightGlow(), tx, ty) & 0xffffff;
     EXPECT_GT(Red(glow), 10) << y;
     EXPECT_TRUE(Near(Probe(320, y), glow, 1)) << y;
   }

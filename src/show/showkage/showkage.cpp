@@ -30,6 +30,11 @@ void LoadAllKage() {
   LoadKage(&Grad, &source);
 }
 
+void Quit() {
+  platform::FreeShader(Grad);
+  Grad = nullptr;
+}
+
 KageOptions StdShowOptKage(Image* Pic, double size, double x, double y, double rad, double /*alpha*/,
                            bool setUnder, double sizeX, double sizeY) {
   double w = platform::ImageWidth(Pic), h = platform::ImageHeight(Pic);
