@@ -167,8 +167,10 @@ TEST_F(Reveal, CachedGlowMatchesTheShader) {
     double size, x, y;
   };
   for (Place p : {Place{20.0 / 75, 320, 120}, Place{20.0 / 75, 100.2, 200.1}, Place{0.5, 320.3, 240.1}}) {
-    platform::Image* viaShader = platform::NewImage(640, 480);
-    platform::Image* viaCache = platform::NewImage(640, 480);
+    OwnedImage viaShaderImage(platform::NewImage(640, 480));
+    OwnedImage viaCacheImage(platform::NewImage(640, 480));
+    platform::Image* viaShader = viaShaderImage.get();
+    platform::Image* viaCache = viaCacheImage.get();
     showkage::KageOptions op =
         showkage::StdShowOptKage(effects::brightBall, p.size, p.x, p.y, 0, 1, false, 1, 1);
     platform::DrawImage(viaCache, effects::BrightGlow(), op.geo, platform::ColorScale{});
@@ -188,9 +190,9 @@ TEST_F(Reveal, CachedGlowMatchesTheShader) {
 
 TEST(GlowCache, TheDiscsGlowIsWhiteInsideWithAGreyHalo) {
   StartHeadless();
-  platform::Image* disc = platform::NewImage(400, 400);
-  show::ShowPathStd(disc, show::CirclePath(200, 200, 100, 0, 6.2831855f), true, 0, 0xffffff, 1, false);
-  std::vector<uint8_t> px = platform::ReadPixels(disc, 0, 0, 400, 400);
+  OwnedImage disc(platform::NewImage(400, 400));
+  show::ShowPathStd(disc.get(), show::CirclePath(200, 200, 100, 0, 6.2831855f), true, 0, 0xffffff, 1, false);
+  std::vector<uint8_t> px = platform::ReadPixels(disc.get(), 0, 0, 400, 400);
   std::vector<uint8_t> glow = showkage::GradPixels(px, 400, 400, 30);
   // Opaque white where the whole window lies in the disc; a grey, more opaque than bright, halo
   // outside the rim; nothing beyond 30 texels.

@@ -62,6 +62,11 @@ void Disc(Image* screen, float x, float y, float radius, int64_t color, double a
 // ---- Start-up ----
 
 void Init() {
+  // Made again, the images replace the ones made before.
+  platform::FreeImage(brightGlow);
+  platform::FreeImage(pekaa);
+  platform::FreeImage(brightBall);
+  brightGlow = nullptr;
   brightBall = platform::NewImage(400, 400);
   Disc(brightBall, 200, 200, 100, 0xffffff, 1);
   pekaa = platform::NewImage(400, 400);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform {
 
@@ -27,8 +28,10 @@ bool Near(PathPoint a, float x, float y) { return std::fabs(a.x - x) < 0.01f && 
 }  // namespace
 
 namespace {
-std::vector<std::vector<Subpath>*>& Pool() {
-  static std::vector<std::vector<Subpath>*> pool;
+// The pool owns the storage no path is using. Every path asks for it in its constructor, so the
+// pool is made before any path and released after the last one, at exit.
+std::vector<std::unique_ptr<std::vector<Subpath>>>& Pool() {
+  static std::vector<std::unique_ptr<std::vector<Subpath>>> pool;
   return pool;
 }
 }  // namespace
@@ -38,7 +41,7 @@ Path::Path() {
   if (pool.empty()) {
     store_ = new std::vector<Subpath>;
   } else {
-    store_ = pool.back();
+    store_ = pool.back().release();
     pool.pop_back();
   }
 }
@@ -49,7 +52,7 @@ Path::~Path() {
     (*store_)[i].points.clear();
     (*store_)[i].closed = false;
   }
-  Pool().push_back(store_);
+  Pool().emplace_back(store_);
 }
 
 Path::Path(const Path& other) : Path() { *this = other; }

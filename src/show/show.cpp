@@ -247,6 +247,7 @@ void GetNewFontBin(Face** ff, std::span<const uint8_t> ftBinary, double fsiz, do
   std::string error;
   platform::Font* font = FontOf(ftBinary, &error);
   if (!font) platform::Fatal(error);
+  platform::FreeFace(*ff);  // the slot owns its face: making it again replaces it
   *ff = platform::NewFace(font, Fallback(), fsiz, fdpi);
 }
 

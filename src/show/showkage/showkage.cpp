@@ -18,6 +18,7 @@ void LoadKage(Shader** slot, std::string* source) {
   std::string error;
   Shader* shader = platform::CompileShader(*source, &error);
   if (shader == nullptr) platform::Fatal(error);
+  platform::FreeShader(*slot);  // the slot owns its shader: a recompile replaces it
   *slot = shader;
   source->clear();
   source->shrink_to_fit();
