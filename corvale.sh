@@ -1,8 +1,10 @@
 #!/bin/sh
 # corvale: one command to run the program, one to test it, one to measure it.
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
-#   ./corvale.sh test    install what is missing, build, run every test headless
-#   ./corvale.sh bench   build and print the frame-cost tables (640 x 480 and 1920 x 1080)
+#   ./corvale.sh test    install what is missing, build, run every test headless, then build
+#                        again with AddressSanitizer + UndefinedBehaviorSanitizer (leak checks
+#                        on) in build-asan and run every test there too
+#   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables
 # Installing packages needs root or sudo; it is skipped when everything is present.
 set -eu
 cd "$(dirname "$0")"
@@ -28,6 +30,14 @@ build() {
   cmake --build build -j"$(nproc)"
 }
 
+# The sanitizer tree is optimised lightly and keeps only line tables: it compiles much faster
+# than a full debug build and its reports still name files and lines.
+build_sanitized() {
+  cmake -S . -B build-asan -DCORVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
+  cmake --build build-asan -j"$(nproc)"
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -38,12 +48,17 @@ case "${1:-}" in
   test)
     install_packages
     build
-    cd build
-    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
+    (cd build && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
+    build_sanitized
+    # The sanitizer options and the leak suppressions come with each test (tests/CMakeLists.txt).
+    (cd build-asan && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
     ;;
   bench)
     install_packages
     build
+    # Start-up and memory in a real (virtual) X window, against a bare SDL + GL window.
+    (cd classroom && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+      ../build/startup_bench ../build/bare_window ../build/corvale_firstframe 10)
     # One process per window size: the offscreen surface keeps the size it was made with.
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080

@@ -113,10 +113,10 @@ TEST(Stroke, WidthRoundJoinsAndFlatEnds) {
 TEST(Image, HalfScaleCoversHalfTheSize) {
   StartHeadless();
   std::vector<uint8_t> rgba(100 * 60 * 4, 255);  // opaque white 100 x 60
-  platform::Image* img = platform::NewImageRGBA(100, 60, rgba.data());
+  OwnedImage img(platform::NewImageRGBA(100, 60, rgba.data()));
   BeginFrame();
-  show::ShowImgStd(Screen(), img, 0.5, 320, 230, 0, false, 1, 1, 1);
-  show::ShowImgStd(Screen(), img, 0.5, 100, 100, 0, false, 1, 1, 0.5);
+  show::ShowImgStd(Screen(), img.get(), 0.5, 320, 230, 0, false, 1, 1, 1);
+  show::ShowImgStd(Screen(), img.get(), 0.5, 100, 100, 0, false, 1, 1, 0.5);
   ExpectPixels({
       {295, 215, kWhite}, {344, 244, kWhite}, {294, 230, kBlack}, {345, 230, kBlack},
       {320, 214, kBlack}, {320, 245, kBlack},

@@ -37,6 +37,11 @@ void Init() {
   seats::LoadSeatsAtHere(classSeat);
 }
 
+void Quit() {
+  platform::FreeImage(mainLogo);
+  mainLogo = nullptr;
+}
+
 void playEvery(const char* code) {
   soundop::SoundNode(code);
   soundop::SoundReset(code);

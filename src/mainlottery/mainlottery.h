@@ -46,6 +46,8 @@ extern int jstMain, jstF1, jstF2, jstF3, jstUp, jstDn, jstLt, jstRt;
 
 // Module start-up: the buttons, the title logo (fatal when missing), the default grid.
 void Init();
+// Releases the logo.
+void Quit();
 
 // Plays a sound and re-arms it at once, so it sounds on every such event.
 void playEvery(const char* code);

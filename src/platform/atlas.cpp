@@ -38,6 +38,13 @@ bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y) {
   return true;
 }
 
+void AtlasFree() {
+  FreeImage(atlas);
+  atlas = nullptr;
+  shelfX = shelfY = shelfH = 0;
+  keepX = keepY = keepH = 0;
+}
+
 void AtlasResetTemporary() {
   FlushDrawing();
   shelfX = keepX;

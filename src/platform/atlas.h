@@ -9,6 +9,8 @@ namespace platform {
 Image* AtlasImage();
 // Finds room for a w x h picture; `permanent` rooms survive AtlasResetTemporary. False when full.
 bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y);
+// Releases the texture (every sub-image of it must be gone); the next use makes a fresh one.
+void AtlasFree();
 // Frees every temporary room (the glyph cache starts over); flushes pending drawing first.
 void AtlasResetTemporary();
 

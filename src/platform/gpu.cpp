@@ -23,6 +23,7 @@ struct Texture {
 
 struct Image {
   Texture* texture = nullptr;  // null for the screen
+  bool sub = false;            // a region of another image's texture, which it does not own
   int x0 = 0, y0 = 0, w = 0, h = 0;
   // A screen layer: drawn in logical pixels through `layerMap`, like the screen it mirrors.
   bool screenLike = false;
@@ -349,6 +350,21 @@ void GpuInit() {
   commands.reserve(256);
 }
 
+void GpuShutdown() {
+  FlushDrawing();
+  glDeleteProgram(paintShader.program);
+  paintShader = Shader{};
+  glDeleteBuffers(1, &ebo);
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  vao = vbo = ebo = 0;
+  vboCapacity = eboCapacity = 0;
+  std::vector<GpuVertex>().swap(vertices);
+  std::vector<uint16_t>().swap(indices);
+  std::vector<Command>().swap(commands);
+  std::vector<GpuVertex>().swap(scratch);
+}
+
 Image* Screen() { return &screenImage; }
 
 static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
@@ -361,12 +377,16 @@ static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  std::vector<uint8_t> zeros;
-  if (!premultiplied) {
-    zeros.assign(static_cast<size_t>(w) * h * 4, 0);
-    premultiplied = zeros.data();
-  }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+  if (!premultiplied) {
+    // Cleared by the GPU rather than uploaded from a buffer of zeros: a large blank image then
+    // costs no second copy of its size in memory, nor the time to fill and send it.
+    EnsureFramebuffer(t);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   auto* img = new Image;
   img->texture = t;
   img->w = w;
@@ -391,6 +411,7 @@ Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1) {
   auto* img = new Image;
   img->texture = parent->texture;
+  img->sub = true;
   img->x0 = x0;
   img->y0 = y0;
   img->w = x1 - x0;
@@ -494,6 +515,13 @@ Shader* CompileShader(std::string_view source, std::string* error) {
   return s;
 }
 
+void FreeShader(Shader* shader) {
+  if (!shader) return;
+  FlushDrawing();
+  glDeleteProgram(shader->program);
+  delete shader;
+}
+
 void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
                     std::span<const std::pair<const char*, float>> uniforms, Image* source) {
   float w = static_cast<float>(source->w), h = static_cast<float>(source->h);
@@ -529,6 +557,10 @@ Image* NewScreenLayer() {
 void FreeImage(Image* image) {
   if (!image || !image->texture) return;
   FlushDrawing();  // pending commands may still name it
+  if (image->sub) {
+    delete image;  // the pixels belong to the image it was cut from
+    return;
+  }
   Texture* t = image->texture;
   if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
   if (t->stencil) glDeleteRenderbuffers(1, &t->stencil);

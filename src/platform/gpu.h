@@ -61,6 +61,8 @@ void DrawImage(Image* target, Image* source, const Affine& placement, ColorScale
 struct Shader;
 // Compiles; on failure returns null and puts the compiler's text in *error.
 Shader* CompileShader(std::string_view source, std::string* error);
+// Releases a compiled shader. Null is ignored.
+void FreeShader(Shader* shader);
 // Draws a rectangle as large as `source`, placed by `placement`, through `shader`.
 void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
                     std::span<const std::pair<const char*, float>> uniforms, Image* source);
@@ -69,7 +71,8 @@ void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
 // at the window's device resolution), composited onto the screen texel for pixel in one quad.
 // For pictures that many small shapes make and that change rarely.
 Image* NewScreenLayer();
-// Releases a whole image made by NewImage, NewImageRGBA or NewScreenLayer (not a sub-image).
+// Releases an image: one made by NewImage, NewImageRGBA or NewScreenLayer with its pixels, a
+// sub-image only itself (free sub-images before the image they were cut from). Null is ignored.
 void FreeImage(Image* image);
 // False once the window's drawable has changed size since the layer was made.
 bool ScreenLayerFits(const Image* layer);
@@ -101,5 +104,6 @@ void FinishGpu();
 void GpuInit();           // after the GL context exists
 void BeginScreenFrame();  // clears the window black and readies the screen target
 void FlushDrawing();      // submits everything pending
+void GpuShutdown();       // releases the GL objects of GpuInit, before the context goes
 
 }  // namespace platform

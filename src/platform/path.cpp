@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform {
 
@@ -27,15 +28,17 @@ bool Near(PathPoint a, float x, float y) { return std::fabs(a.x - x) < 0.01f && 
 }  // namespace
 
 namespace {
-std::vector<std::vector<Subpath>*>& Pool() {
-  static std::vector<std::vector<Subpath>*> pool;
+// The pool owns the storage no path is using. Every path asks for it in its constructor, so the
+// pool is made before any path and released after the last one, at exit.
+std::vector<std::unique_ptr<std::vector<Subpath>>>& Pool() {
+  static std::vector<std::unique_ptr<std::vector<Subpath>>> pool;
   return pool;
 }
 
 std::vector<Subpath>* TakeStore() {
   auto& pool = Pool();
   if (pool.empty()) return new std::vector<Subpath>;
-  std::vector<Subpath>* store = pool.back();
+  std::vector<Subpath>* store = pool.back().release();
   pool.pop_back();
   return store;
 }
@@ -46,7 +49,7 @@ void GiveBack(std::vector<Subpath>* store, size_t used) {
     (*store)[i].points.clear();
     (*store)[i].closed = false;
   }
-  Pool().push_back(store);
+  Pool().emplace_back(store);
 }
 }  // namespace
 

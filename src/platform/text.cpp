@@ -11,8 +11,10 @@
 
 namespace platform {
 
+// One opened font serves every face made from it: the rasteriser keeps the size last set, so
+// faces of different sizes share it instead of each holding a copy of the font's tables.
 struct Font {
-  std::span<const uint8_t> bytes;
+  raster::FontData* data = nullptr;
 };
 
 namespace {
@@ -35,8 +37,8 @@ void ResetAtlas() {
 }  // namespace
 
 struct Face {
-  raster::FontData* primary = nullptr;
-  raster::FontData* fallback = nullptr;
+  raster::FontData* primary = nullptr;   // owned by its Font
+  raster::FontData* fallback = nullptr;  // owned by its Font
   double em = 0;      // logical pixels
   double ascent = 0;  // logical pixels
   double cachedScale = 0;
@@ -87,31 +89,28 @@ struct Face {
 };
 
 Font* ParseFont(std::span<const uint8_t> bytes, std::string* error) {
-  raster::FontData* probe = raster::OpenFont(bytes, error);
-  if (!probe) return nullptr;
-  raster::CloseFont(probe);
-  return new Font{bytes};
+  raster::FontData* data = raster::OpenFont(bytes, error);
+  if (!data) return nullptr;
+  return new Font{data};
 }
 
-namespace {
-raster::FontData* OpenOrDie(const Font* font) {
-  std::string error;
-  raster::FontData* data = raster::OpenFont(font->bytes, &error);
-  // ParseFont accepted these bytes, so this only fails when memory does.
-  if (!data) Fatal(error);
-  return data;
+void FreeFont(Font* font) {
+  if (!font) return;
+  raster::CloseFont(font->data);
+  delete font;
 }
-}  // namespace
 
 Face* NewFace(Font* font, Font* fallback, double sizePx, double dpi) {
   auto* face = new Face;
-  face->primary = OpenOrDie(font);
-  if (fallback) face->fallback = OpenOrDie(fallback);
+  face->primary = font->data;
+  if (fallback) face->fallback = fallback->data;
   // The em in whole 64ths of a pixel, as a 26.6 size would hold it.
   face->em = std::round(sizePx * dpi / 72.0 * 64.0) / 64.0;
   face->ascent = face->em * raster::AscenderPerEm(face->primary);
   return face;
 }
+
+void FreeFace(Face* face) { delete face; }
 
 double FaceAscent(const Face* face) { return face->ascent; }
 

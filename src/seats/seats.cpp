@@ -139,6 +139,17 @@ void DrawClassPicture(show::Image* target) {
 
 void Finit(std::span<const uint8_t> regularFont) { show::GetNewFontBin(&mainF, regularFont, 15, 72); }
 
+namespace {
+// The classroom drawn once into a screen layer (see ShowClass), made on first use.
+show::Image* classLayer = nullptr;
+}  // namespace
+
+void Quit() {
+  platform::FreeImage(classLayer);
+  classLayer = nullptr;
+  show::FreeFontBin(&mainF);
+}
+
 void LoadSeatsAtHere(Grid& grid) { ClassSeat = &grid; }
 
 void InitGetSeat() {
@@ -221,7 +232,7 @@ void ShowClass(show::Image* screen) {
   // Hundreds of small desks cost a software rasteriser more than the frame budget, yet the
   // picture changes only when a desk or the roster does: draw it into a screen layer then, and
   // composite that layer every frame.
-  static show::Image* layer = nullptr;
+  show::Image*& layer = classLayer;
   static ClassPicture shown;
   if (!layer || !platform::ScreenLayerFits(layer) || !stillShows(shown)) {
     if (layer && !platform::ScreenLayerFits(layer)) {

@@ -42,6 +42,8 @@ extern bool brBol;
 extern show::Face* mainF;
 
 void Finit(std::span<const uint8_t> regularFont);
+// Releases the face and the classroom's picture.
+void Quit();
 void LoadSeatsAtHere(Grid& grid);
 // Rebuilds and shuffles Gap and recomputes the cell geometry; sekinum goes back to 0.
 void InitGetSeat();

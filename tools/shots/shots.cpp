@@ -10,6 +10,7 @@
 #include "platform/gpu.h"
 #include "platform/png.h"
 #include "seats/seats.h"
+#include "startup.h"
 #include "support/world.h"
 
 using namespace world;
@@ -82,5 +83,6 @@ int main(int argc, char** argv) {
   Release(platform::KeyEnter);
   Step(5);
   Shot("finished");
+  entry::Shutdown();
   return 0;
 }

@@ -14,13 +14,20 @@ struct FontData {
 
 namespace {
 
+// The library lives while any font is open: made with the first, released with the last.
+FT_Library library = nullptr;
+int openFonts = 0;
+
 FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l)) Fatal("freetype: cannot initialise");
-    return l;
-  }();
-  return lib;
+  if (!library && FT_Init_FreeType(&library)) Fatal("freetype: cannot initialise");
+  return library;
+}
+
+void ReleaseLibraryIfUnused() {
+  if (openFonts == 0 && library) {
+    FT_Done_FreeType(library);
+    library = nullptr;
+  }
 }
 
 }  // namespace
@@ -29,6 +36,7 @@ FontData* OpenFont(std::span<const uint8_t> bytes, std::string* error) {
   FT_Face face = nullptr;
   FT_Error err = FT_New_Memory_Face(Library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
   if (err) {
+    ReleaseLibraryIfUnused();
     const char* text = FT_Error_String(err);
     *error = std::string("font: ") + (text ? text : "cannot parse font (error " + std::to_string(err) + ")");
     return nullptr;
@@ -48,6 +56,7 @@ FontData* OpenFont(std::span<const uint8_t> bytes, std::string* error) {
     *error = refused;
     return nullptr;
   }
+  ++openFonts;
   return new FontData{face};
 }
 
@@ -55,6 +64,8 @@ void CloseFont(FontData* font) {
   if (!font) return;
   FT_Done_Face(font->face);
   delete font;
+  --openFonts;
+  ReleaseLibraryIfUnused();
 }
 
 double AscenderPerEm(const FontData* font) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/atlas.h"
 #include "platform/fatal.h"
 #include "platform/gpu.h"
 #include "platform/input.h"
@@ -79,6 +80,20 @@ void InitVideo(int w, int h) {
   GpuInit();
 }
 
+void CloseVideo() {
+  if (!window) return;
+  AtlasFree();
+  GpuShutdown();
+  SDL_GL_MakeCurrent(window, nullptr);
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  context = nullptr;
+  window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // The audio output has its own subsystem; SDL itself goes with the last one.
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 void OpenWindow(int w, int h, const char* title, bool resizable) {
   SDL_SetWindowSize(window, w, h);
   SDL_SetWindowTitle(window, title);
@@ -142,6 +157,12 @@ void PollInput() {
   SampleTick(input);
 }
 
+void RequestQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
 void Run(Game& game) {
   // Shown only now, so the first thing the teacher sees is a finished frame, not a blank window.
   SDL_ShowWindow(window);
@@ -202,6 +223,7 @@ void Run(Game& game) {
     BeginFrame();
     game.Draw(Screen());
     EndFrame();
+    game.Presented();
 
     // Without vsync (Xvfb, offscreen) the loop would spin at hundreds of frames a second:
     // sleep until the next 60 Hz slot instead.
