@@ -360,7 +360,7 @@ void GpuShutdown() {
   vao = vbo = ebo = 0;
   vboCapacity = eboCapacity = 0;
   std::vector<GpuVertex>().swap(vertices);
-  std::vector<uint16_t>().swap(indices);
+  std::vector<uint32_t>().swap(indices);
   std::vector<Command>().swap(commands);
   std::vector<GpuVertex>().swap(scratch);
 }
