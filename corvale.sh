@@ -1,9 +1,9 @@
 #!/bin/sh
 # corvale: one command to run the program, one to test it, one to measure it.
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
-#   ./corvale.sh test    install what is missing, build, run every test headless, then build
-#                        again with AddressSanitizer + UndefinedBehaviorSanitizer (leak checks
-#                        on) in build-asan and run every test there too
+#   ./corvale.sh test    install what is missing, build, run every test headless
+#   ./corvale.sh asan    the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer
+#                        (leak checks on) in build-asan
 #   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables
 # Installing packages needs root or sudo; it is skipped when everything is present.
 set -eu
@@ -49,6 +49,9 @@ case "${1:-}" in
     install_packages
     build
     (cd build && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
+    ;;
+  asan)
+    install_packages
     build_sanitized
     # The sanitizer options and the leak suppressions come with each test (tests/CMakeLists.txt).
     (cd build-asan && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
@@ -64,7 +67,7 @@ case "${1:-}" in
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|asan|bench" >&2
     exit 2
     ;;
 esac
