@@ -3,13 +3,14 @@
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
 #   ./corvale.sh test    install what is missing, build, run every test headless
 #   ./corvale.sh bench   build and print the frame-cost tables (640 x 480 and 1920 x 1080)
+#   ./corvale.sh deb     build the Debian package build/corvale_<version>_<arch>.deb
 # Installing packages needs root or sudo; it is skipped when everything is present.
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
 libpng-dev libcairo2-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
-xvfb xdotool poppler-utils openbox x11-utils imagemagick"
+xvfb xdotool poppler-utils openbox x11-utils imagemagick desktop-file-utils"
 
 install_packages() {
   missing=""
@@ -48,8 +49,14 @@ case "${1:-}" in
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
     ;;
+  deb)
+    install_packages
+    build
+    (cd build && cpack -G DEB)
+    ls build/corvale_*.deb
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|deb" >&2
     exit 2
     ;;
 esac
