@@ -5,13 +5,14 @@
 #   ./corvale.sh asan    the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer
 #                        (leak checks on) in build-asan
 #   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables
+#   ./corvale.sh deb     build the Debian package build/corvale_<version>_<arch>.deb
 # Installing packages needs root or sudo; it is skipped when everything is present.
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
 libpng-dev libcairo2-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
-xvfb xdotool poppler-utils openbox x11-utils imagemagick"
+xvfb xdotool poppler-utils openbox x11-utils imagemagick desktop-file-utils"
 
 install_packages() {
   missing=""
@@ -66,8 +67,14 @@ case "${1:-}" in
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
     ;;
+  deb)
+    install_packages
+    build
+    (cd build && cpack -G DEB)
+    ls build/corvale_*.deb
+    ;;
   *)
-    echo "usage: $0 run|test|asan|bench" >&2
+    echo "usage: $0 run|test|asan|bench|deb" >&2
     exit 2
     ;;
 esac
