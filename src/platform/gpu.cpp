@@ -19,6 +19,7 @@ struct Texture {
   GLuint fbo = 0;
   GLuint stencil = 0;
   int w = 0, h = 0;
+  bool coverage = false;  // one channel: white with that coverage
 };
 
 struct Image {
@@ -35,7 +36,7 @@ struct Image {
 
 struct Shader {
   GLuint program = 0;
-  GLint projLoc = -1, imageLoc = -1, sizeLoc = -1;
+  GLint projLoc = -1, imageLoc = -1, sizeLoc = -1, coverageLoc = -1;
 };
 
 namespace {
@@ -62,6 +63,7 @@ struct Command {
   const char* uniformNames[kMaxUniforms];
   float uniformValues[kMaxUniforms];
   float sourceW, sourceH;
+  bool coverage;  // the texture is a coverage image
 };
 
 Image screenImage;
@@ -87,12 +89,17 @@ void main() {
 }
 )";
 
+// A coverage image reads as white with its one channel as the (premultiplied) alpha.
 const char* kPaintFragment = R"(
 uniform sampler2D Image0;
+uniform float Coverage;
 in vec2 SrcPos;
 in vec4 Color;
 out vec4 FragColor;
-void main() { FragColor = texture(Image0, SrcPos) * Color; }
+void main() {
+  vec4 t = texture(Image0, SrcPos);
+  FragColor = mix(t, t.rrrr, Coverage) * Color;
+}
 )";
 
 const char* kCustomPrelude = R"(
@@ -163,6 +170,7 @@ bool Link(const std::string& fragment, Shader* shader, std::string* error) {
   shader->projLoc = glGetUniformLocation(p, "Proj");
   shader->imageLoc = glGetUniformLocation(p, "Image0");
   shader->sizeLoc = glGetUniformLocation(p, "Image0Size");
+  shader->coverageLoc = glGetUniformLocation(p, "Coverage");
   return true;
 }
 
@@ -234,6 +242,12 @@ void BindTarget(Image* target, float proj[4]) {
   }
 }
 
+// The GL names of the coverage images (few: the shared atlas).
+std::vector<GLuint> coverageTextures;
+bool CoverageTexture(GLuint texture) {
+  return std::find(coverageTextures.begin(), coverageTextures.end(), texture) != coverageTextures.end();
+}
+
 Command& CommandFor(Image* target, GLuint texture, Mode mode, Shader* shader) {
   if (!commands.empty()) {
     Command& last = commands.back();
@@ -249,6 +263,7 @@ Command& CommandFor(Image* target, GLuint texture, Mode mode, Shader* shader) {
   c.shader = shader;
   c.vtxOffset = static_cast<uint32_t>(vertices.size());
   c.idxOffset = static_cast<uint32_t>(indices.size());
+  c.coverage = CoverageTexture(texture);
   commands.push_back(c);
   return commands.back();
 }
@@ -395,6 +410,31 @@ static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
 }
 
 Image* NewImage(int w, int h) { return MakeImage(w, h, nullptr); }
+
+Image* NewCoverageImage(int w, int h) {
+  auto* t = new Texture;
+  t->w = w;
+  t->h = h;
+  t->coverage = true;
+  glGenTextures(1, &t->tex);
+  glBindTexture(GL_TEXTURE_2D, t->tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  // Cleared on the GPU: no zeroed copy of the whole image in memory.
+  EnsureFramebuffer(t);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  coverageTextures.push_back(t->tex);
+  auto* img = new Image;
+  img->texture = t;
+  img->w = w;
+  img->h = h;
+  return img;
+}
 
 Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
   std::vector<uint8_t> pm(static_cast<size_t>(w) * h * 4);
@@ -564,6 +604,7 @@ void FreeImage(Image* image) {
   Texture* t = image->texture;
   if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
   if (t->stencil) glDeleteRenderbuffers(1, &t->stencil);
+  std::erase(coverageTextures, t->tex);  // GL may hand the name out again
   glDeleteTextures(1, &t->tex);
   delete t;
   delete image;
@@ -606,6 +647,11 @@ void DrawScreenLayer(Image* screen, Image* layer) {
   DrawTrianglesPremultiplied(screen, q, kQuad, layer);
 }
 
+void WriteImageCoverage(Image* image, int x, int y, int w, int h, const uint8_t* coverage) {
+  glBindTexture(GL_TEXTURE_2D, image->texture->tex);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, image->x0 + x, image->y0 + y, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage);
+}
+
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, image->texture->tex);
   glTexSubImage2D(GL_TEXTURE_2D, 0, image->x0 + x, image->y0 + y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -619,6 +665,7 @@ void FlushDrawing() {
   glActiveTexture(GL_TEXTURE0);
   Image* boundTarget = nullptr;
   Shader* boundShader = nullptr;
+  int boundCoverage = -1;
   float proj[4] = {1, 1, 0, 0};
   for (const Command& c : commands) {
     if (c.target != boundTarget) {
@@ -632,6 +679,11 @@ void FlushDrawing() {
       glUniform4fv(sh->projLoc, 1, proj);
       glUniform1i(sh->imageLoc, 0);
       boundShader = sh;
+      boundCoverage = -1;
+    }
+    if (sh->coverageLoc >= 0 && boundCoverage != static_cast<int>(c.coverage)) {
+      glUniform1f(sh->coverageLoc, c.coverage ? 1.0f : 0.0f);
+      boundCoverage = c.coverage;
     }
     if (c.mode == Mode::Custom) {
       if (sh->sizeLoc >= 0) glUniform2f(sh->sizeLoc, c.sourceW, c.sourceH);

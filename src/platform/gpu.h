@@ -89,8 +89,13 @@ std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h);
 // source's premultiplied colour (images and text use this; their colour scale is applied as is).
 void DrawTrianglesPremultiplied(Image* target, std::span<const Vertex> vertices,
                                 std::span<const uint32_t> indices, Image* source);
-// Replaces a region of an image's pixels with premultiplied RGBA bytes (the glyph atlas).
+// Replaces a region of an image's pixels with premultiplied RGBA bytes.
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* premultipliedRgba);
+// A transparent image of one channel, a quarter of an RGBA image's memory: drawn, it reads as
+// white with that channel as coverage, which is all glyphs and the shapes' white pixel need.
+Image* NewCoverageImage(int w, int h);
+// Replaces a region of a coverage image, one byte per pixel.
+void WriteImageCoverage(Image* image, int x, int y, int w, int h, const uint8_t* coverage);
 // Device pixels per target pixel (the screen's scale; 1 for images).
 double TargetScale(const Image* target);
 // The device position of a target point and back (identity for images).

@@ -19,20 +19,13 @@ struct Font {
 
 namespace {
 
-// Glyphs are rasterised white with the coverage as alpha (premultiplied) into the shared atlas,
-// so text draws through the same path as images and batches with shapes.
-unsigned atlasGeneration = 1;
-
+// Glyphs are rasterised as coverage into the shared atlas, so text draws through the same path
+// as images and batches with shapes.
 struct Glyph {
   int x = 0, y = 0, w = 0, h = 0;  // in the atlas
   int left = 0, top = 0;           // bitmap offset from the pen, device pixels
   double advance = 0;              // device pixels
 };
-
-void ResetAtlas() {
-  AtlasResetTemporary();
-  ++atlasGeneration;
-}
 
 }  // namespace
 
@@ -41,21 +34,29 @@ struct Face {
   raster::FontData* fallback = nullptr;  // owned by its Font
   double em = 0;      // logical pixels
   double ascent = 0;  // logical pixels
-  double cachedScale = 0;
-  long size26_6 = 0;  // the em at the cached scale, in 64ths of a device pixel
+  // Glyphs of every size this face has been drawn at (each window scale gives another size), by
+  // size and character, until the atlas is recycled.
+  std::unordered_map<uint64_t, Glyph> glyphs;
   unsigned generation = 0;
-  std::unordered_map<int, Glyph> glyphs;
   raster::GlyphBitmap bitmap;  // scratch, reused for every glyph rasterised
 
-  const Glyph& Get(int cp, double scale) {
-    if (cachedScale != scale || generation != atlasGeneration) {
+  static uint64_t Key(long size26_6, int cp) {
+    return (static_cast<uint64_t>(size26_6) << 32) | static_cast<uint32_t>(cp);
+  }
+
+  const Glyph* Find(long size26_6, int cp) {
+    if (generation != AtlasGeneration()) {
       glyphs.clear();
-      cachedScale = scale;
-      generation = atlasGeneration;
-      size26_6 = std::lround(em * scale * 64);
+      generation = AtlasGeneration();
     }
-    auto it = glyphs.find(cp);
-    if (it != glyphs.end()) return it->second;
+    auto it = glyphs.find(Key(size26_6, cp));
+    return it == glyphs.end() ? nullptr : &it->second;
+  }
+
+  // Rasterises a glyph into the atlas. When the atlas is full, `beforeRecycle` runs first (the
+  // caller draws what it has laid out with the glyphs as they are), then the atlas starts over.
+  template <class F>
+  const Glyph& Add(long size26_6, int cp, F beforeRecycle) {
     raster::FontData* f = primary;
     if (!raster::HasGlyph(primary, cp) && fallback && raster::HasGlyph(fallback, cp)) f = fallback;
     Glyph g;
@@ -66,25 +67,22 @@ struct Face {
       g.top = bitmap.top;
       g.advance = bitmap.advance;
       if (g.w > 0 && g.h > 0) {
-        int ax = 0, ay = 0;
-        if (!AtlasAllocate(g.w, g.h, false, &ax, &ay)) {
-          ResetAtlas();
-          generation = atlasGeneration;
-          glyphs.clear();
-          AtlasAllocate(g.w, g.h, false, &ax, &ay);
+        bool placed = AtlasAllocate(g.w, g.h, false, &g.x, &g.y);
+        if (!placed) {
+          beforeRecycle();
+          AtlasResetTemporary();
+          Find(size26_6, cp);  // drops the stale rooms
+          placed = AtlasAllocate(g.w, g.h, false, &g.x, &g.y);
         }
-        g.x = ax;
-        g.y = ay;
-        std::vector<uint8_t> rgba(static_cast<size_t>(g.w) * g.h * 4);
-        for (size_t i = 0; i < bitmap.coverage.size(); ++i) {
-          uint8_t c = bitmap.coverage[i];
-          uint8_t* d = &rgba[i * 4];
-          d[0] = d[1] = d[2] = d[3] = c;
+        if (placed) {
+          WriteImageCoverage(AtlasImage(), g.x, g.y, g.w, g.h, bitmap.coverage.data());
+        } else {
+          // Larger than the whole atlas: drawn as nothing rather than over other rooms.
+          g.w = g.h = 0;
         }
-        WriteImageRegion(AtlasImage(), g.x, g.y, g.w, g.h, rgba.data());
       }
     }
-    return glyphs.emplace(cp, g).first->second;
+    return glyphs.emplace(Key(size26_6, cp), g).first->second;
   }
 };
 
@@ -121,6 +119,7 @@ void DrawText(Image* target, Face* face, std::string_view utf8, double x, double
   quads.clear();
   idx.clear();
   double s = TargetScale(target);
+  const long size26_6 = std::lround(face->em * s * 64);
   double dx, dy;
   TargetToDevice(target, x, y, &dx, &dy);
   // Glyphs are placed on whole device pixels so they stay sharp.
@@ -139,13 +138,9 @@ void DrawText(Image* target, Face* face, std::string_view utf8, double x, double
       baseline = std::round(baseline + lineSpace * s);
       continue;
     }
-    unsigned before = atlasGeneration;
-    const Glyph& g = face->Get(cp, s);
-    if (before != atlasGeneration) {
-      // The atlas was recycled: quads gathered so far point at glyphs that are gone.
-      quads.clear();
-      idx.clear();
-    }
+    const Glyph* found = face->Find(size26_6, cp);
+    // Should the atlas fill up, the quads laid out so far are drawn before it starts over.
+    const Glyph& g = found ? *found : face->Add(size26_6, cp, flush);
     if (g.w > 0 && g.h > 0) {
       double gx0 = std::round(penX) + g.left, gy0 = baseline - g.top;
       double corners[4][2] = {{gx0, gy0}, {gx0 + g.w, gy0}, {gx0 + g.w, gy0 + g.h}, {gx0, gy0 + g.h}};

@@ -23,11 +23,11 @@ float whiteU = 1, whiteV = 1;
 
 void Init() {
   // The white pixels live in the shared atlas so that shapes batch with text.
-  uint8_t white[9 * 4];
+  uint8_t white[9];
   std::fill(std::begin(white), std::end(white), 255);
   int x = 0, y = 0;
   platform::AtlasAllocate(3, 3, true, &x, &y);
-  platform::WriteImageRegion(platform::AtlasImage(), x, y, 3, 3, white);
+  platform::WriteImageCoverage(platform::AtlasImage(), x, y, 3, 3, white);
   whiteImage = platform::SubImage(platform::AtlasImage(), x, y, x + 3, y + 3);
   whiteSubImage = platform::SubImage(platform::AtlasImage(), x + 1, y + 1, x + 2, y + 2);
   whiteU = static_cast<float>(x + 1) + 0.5f;
