@@ -1,9 +1,11 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/app.h"
 #include "platform/atlas.h"
 #include "platform/fatal.h"
 #include "platform/glyph_raster.h"
@@ -131,8 +133,21 @@ void DrawText(Image* target, Face* face, std::string_view utf8, double x, double
     quads.clear();
     idx.clear();
   };
+  // Past this device x nothing of a glyph can show (a generous bound for every kind of target).
+  double right = 0, unusedY = 0;
+  TargetToDevice(target, std::max(ImageWidth(target), kLogicalW), 0, &right, &unusedY);
+  right = std::max(right, static_cast<double>(CurrentMap().deviceW)) + 2 * face->em * s;
   for (size_t i = 0; i < utf8.size();) {
+    if (penX > right) {
+      // The rest of this line cannot show: skip to the next one rather than lay out a line
+      // of any length (a roster line of a megabyte) glyph by glyph every frame.
+      const size_t lf = utf8.find('\n', i);
+      if (lf == std::string_view::npos) break;
+      i = lf;
+    }
     int cp = DecodeUtf8(utf8, &i);
+    // Control characters other than LF (a roster may carry them) show as U+FFFD too.
+    if ((cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp < 0xA0)) cp = 0xFFFD;
     if (cp == '\n') {
       penX = lineStartX;
       baseline = std::round(baseline + lineSpace * s);
@@ -141,7 +156,8 @@ void DrawText(Image* target, Face* face, std::string_view utf8, double x, double
     const Glyph* found = face->Find(size26_6, cp);
     // Should the atlas fill up, the quads laid out so far are drawn before it starts over.
     const Glyph& g = found ? *found : face->Add(size26_6, cp, flush);
-    if (g.w > 0 && g.h > 0) {
+    // A glyph wholly left of the target only moves the pen.
+    if (g.w > 0 && g.h > 0 && std::round(penX) + g.left + g.w >= 0) {
       double gx0 = std::round(penX) + g.left, gy0 = baseline - g.top;
       double corners[4][2] = {{gx0, gy0}, {gx0 + g.w, gy0}, {gx0 + g.w, gy0 + g.h}, {gx0, gy0 + g.h}};
       float src[4][2] = {{float(g.x), float(g.y)},
