@@ -8,6 +8,7 @@
 namespace mainlottery {
 
 std::vector<std::string> member;
+std::string rosterName;
 seats::Grid classSeat(5, std::vector<int64_t>(6, seats::pl));
 show::Image* mainLogo = nullptr;
 int nowMenber = 0;

@@ -32,6 +32,7 @@ struct Data {
 
 // Shared by the rooms.
 extern std::vector<std::string> member;  // the roster; the seat grid shuffles it in place
+extern std::string rosterName;           // the roster file's name without its extension
 extern seats::Grid classSeat;            // the default grid, handed to the seat grid at start
 extern show::Image* mainLogo;
 extern int nowMenber;  // next roster index to draw = desks assigned in this game
