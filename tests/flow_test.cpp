@@ -1,7 +1,9 @@
 // Whole lotteries driven through the real update and draw steps with scripted keys and clicks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +14,7 @@
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/headless.h"
+#include "support/pdftools.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +32,7 @@ namespace {
 
 constexpr int kBanner = 100;   // frames of each phase banner
 constexpr int kLimit = 2000;   // more steps than any reveal takes
+const std::string kSavedFirst = "output/1_output.csv と output/1_output.pdfに保存しました。";
 
 std::string Lines(const std::vector<std::string>& names) {
   std::string s;
@@ -61,6 +65,17 @@ void ChooseRoster(Data& d, int row) {
 void WaitForRevealEnd() {
   StepUntil([] { return effects::CheckEffectEnd(); }, kLimit);
   Step();
+}
+
+// A game on a single desk with the first roster, drawn and confirmed: the chart is finished.
+void FinishOneDesk(Data& d) {
+  StartGame(d);
+  for (int i = 0; i < 4; ++i) Tap(KeyUp);    // one row
+  for (int i = 0; i < 5; ++i) Tap(KeyLeft);  // one column
+  ChooseRoster(d, 0);
+  Tap(KeyEnter);
+  WaitForRevealEnd();
+  Tap(KeyEnter);
 }
 
 // The chart file as the model says it must be, byte for byte.
@@ -170,18 +185,12 @@ TEST(Flow, MainRoadFromTitleToSavedChartAndBack) {
 TEST(Flow, SavedMessageShowsInTheBandForOneHundredTicks) {
   MakeClassroom({{"a.txt", "A\nB\n"}});
   Data& d = Boot();
-  StartGame(d);
-  for (int i = 0; i < 4; ++i) Tap(KeyUp);   // one row
-  for (int i = 0; i < 5; ++i) Tap(KeyLeft);  // one column: a single desk
-  ChooseRoster(d, 0);
-  Tap(KeyEnter);
-  WaitForRevealEnd();
-  Tap(KeyEnter);
+  FinishOneDesk(d);
   ASSERT_TRUE(seats::Fin(mainlottery::nowMenber));
   Hold(KeyEnter);
   Step(100);
   Release(KeyEnter);
-  EXPECT_EQ(display::viewMessage, "output/1_output.csv" + std::string("に保存しました。"));
+  EXPECT_EQ(display::viewMessage, kSavedFirst);
   const uint32_t band = testsupport::Probe(600, 250);
   EXPECT_LE(testsupport::Red(band), 0x40);  // the dark band across the middle
   Step(98);
@@ -196,13 +205,7 @@ TEST(Flow, SavedMessageShowsInTheBandForOneHundredTicks) {
 TEST(Flow, AFailedSaveIsRetriedOnlyOnANewPress) {
   MakeClassroom({{"a.txt", "A\n"}});
   Data& d = Boot();
-  StartGame(d);
-  for (int i = 0; i < 4; ++i) Tap(KeyUp);
-  for (int i = 0; i < 5; ++i) Tap(KeyLeft);
-  ChooseRoster(d, 0);
-  Tap(KeyEnter);
-  WaitForRevealEnd();
-  Tap(KeyEnter);
+  FinishOneDesk(d);
   ASSERT_TRUE(seats::Fin(mainlottery::nowMenber));
   // "output" is a plain file: the chart cannot be written there.
   fs::remove_all("output");
@@ -237,7 +240,44 @@ TEST(Flow, AFailedSaveIsRetriedOnlyOnANewPress) {
   Step(100);
   Release(KeyEnter);
   EXPECT_EQ(ReadFile("output/1_output.csv"), "\xEF\xBB\xBF,A\n");
-  EXPECT_EQ(display::viewMessage, "output/1_output.csv" + std::string("に保存しました。"));
+  EXPECT_EQ(display::viewMessage, kSavedFirst);
+}
+
+// The printable chart goes beside the CSV under the same number, headed with the roster's name.
+// When it cannot be written, neither file is left, the banner says so and a new press saves both.
+TEST(Flow, ThePrintableChartIsSavedBesideTheCsvOrNeitherIs) {
+  MakeClassroom({{"3年2組.txt", "A\n"}});
+  Data& d = Boot();
+  FinishOneDesk(d);
+  ASSERT_TRUE(seats::Fin(mainlottery::nowMenber));
+
+  // A file size limit lets the small CSV through but not the PDF, in the one tick that saves.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  Hold(KeyEnter);
+  Step(99);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Step();
+  setrlimit(RLIMIT_FSIZE, &old);
+  const std::string logged = testing::internal::GetCapturedStderr();
+  Release(KeyEnter);
+  EXPECT_NE(logged.find("output/1_output.pdf"), std::string::npos) << logged;
+  EXPECT_EQ(display::viewMessage.rfind("保存できませんでした：", 0), 0u) << display::viewMessage;
+  EXPECT_NE(display::viewMessage.find("output/1_output.pdf"), std::string::npos) << display::viewMessage;
+  EXPECT_TRUE(fs::is_empty("output"));
+
+  Step();
+  Click(200, 453);
+  EXPECT_EQ(display::viewMessage, kSavedFirst);
+  EXPECT_EQ(ReadFile("output/1_output.csv"), "\xEF\xBB\xBF,A\n");
+  const std::string text = testsupport::Command("pdftotext output/1_output.pdf -");
+  EXPECT_NE(text.find("名簿：3年2組"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".txt"), std::string::npos) << text;
+  EXPECT_NE(text.find("A"), std::string::npos) << text;
 }
 
 // Rosters that do not match the desks, run to the end with a reveal-all.

@@ -216,4 +216,35 @@ TEST_F(ChartSave, NoNumberLeftIsAFailureNotAnOverflow) {
   EXPECT_EQ(Entries("output"), std::vector<std::string>{"9223372036854775807_output.csv"});
 }
 
+// The printable chart takes the CSV's number; should its name be taken, both move on to the next
+// number together and no CSV is left without it.
+TEST_F(ChartSave, ThePrintableChartSharesTheNumberAndBothOrNeitherAreSaved) {
+  const auto kPrintable = [](std::string* pdf, std::string*) {
+    *pdf = "%PDF-1.5 printable";
+    return true;
+  };
+  ASSERT_EQ(mkdir("output", 0777), 0);
+  std::ofstream("output/1_output.csv") << "x";
+  std::ofstream("output/2_output.csv") << "x";
+  const Grid grid = {{0, nn}};
+  std::string csv, pdf, error;
+  ASSERT_TRUE(outputf::SaveChart(grid, Roster({"A"}), kPrintable, &csv, &pdf, &error)) << error;
+  EXPECT_EQ(csv, "output/3_output.csv");
+  EXPECT_EQ(pdf, "output/3_output.pdf");
+  EXPECT_EQ(Read(csv), kBom + ",A, \n");
+  EXPECT_EQ(Read(pdf).rfind("%PDF-", 0), 0u);
+
+  platform::SetBeforeNamingHook([](const std::string& path) {
+    if (path == "output/4_output.pdf") std::ofstream(path) << "theirs";
+  });
+  const bool saved = outputf::SaveChart(grid, Roster({"A"}), kPrintable, &csv, &pdf, &error);
+  platform::SetBeforeNamingHook(nullptr);
+  ASSERT_TRUE(saved) << error;
+  EXPECT_EQ(csv, "output/5_output.csv");
+  EXPECT_EQ(pdf, "output/5_output.pdf");
+  EXPECT_EQ(Entries("output"), (std::vector<std::string>{"1_output.csv", "2_output.csv", "3_output.csv", "3_output.pdf",
+                                                         "4_output.pdf", "5_output.csv", "5_output.pdf"}));
+  EXPECT_EQ(Read("output/4_output.pdf"), "theirs");
+}
+
 }  // namespace

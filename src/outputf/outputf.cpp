@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kFolder = "output";
 constexpr std::string_view kSuffix = "_output.csv";
+constexpr std::string_view kPdfSuffix = "_output.pdf";
 
 // A decimal integer with an optional sign, filling the whole text and within 64 bits.
 std::optional<int64_t> ParseChartNumber(std::string_view text) {
@@ -77,14 +78,26 @@ std::string ChartText(const std::vector<std::vector<int64_t>>& membersNumberOfSe
 
 bool CreateNumbered(int64_t* number, std::string_view suffix, const std::string& bytes, std::string* path,
                     std::string* error) {
+  std::vector<std::string> paths;
+  if (!CreateNumbered(number, {{suffix, bytes}}, &paths, error)) return false;
+  *path = paths[0];
+  return true;
+}
+
+bool CreateNumbered(int64_t* number, const std::vector<NumberedFile>& files, std::vector<std::string>* paths,
+                    std::string* error) {
   // Another copy of the program or a synced folder may have taken the number since the folder
   // was listed: move on to the next one rather than replace its file.
   for (int tries = 0; tries < 1000; ++tries) {
     if (*number <= 0) break;
-    const std::string candidate = std::string(kFolder) + "/" + std::to_string(*number) + std::string(suffix);
+    std::vector<platform::NewFile> candidates;
+    for (const NumberedFile& f : files) {
+      candidates.push_back({std::string(kFolder) + "/" + std::to_string(*number) + std::string(f.suffix), f.bytes});
+    }
     bool taken = false;
-    if (platform::WriteNewFile(candidate, bytes, &taken, error)) {
-      *path = candidate;
+    if (platform::WriteNewFiles(candidates, &taken, error)) {
+      paths->clear();
+      for (const platform::NewFile& c : candidates) paths->push_back(c.path);
       return true;
     }
     if (!taken) return false;
@@ -108,6 +121,26 @@ bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats
     return Fail(problem, error);
   }
   if (createdFileName != nullptr) *createdFileName = path;
+  return true;
+}
+
+bool SaveChart(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+               const std::function<std::string(int64_t)>& shiftString,
+               const std::function<bool(std::string* pdf, std::string* error)>& printable, std::string* csvPath,
+               std::string* pdfPath, std::string* error) {
+  std::string problem, pdf;
+  if (!printable(&pdf, &problem)) return Fail(problem, error);
+  if (!platform::EnsureDir(kFolder, &problem)) return Fail(problem, error);
+  std::vector<std::string> entries;
+  if (!platform::ListDir(kFolder, &entries, &problem)) return Fail(problem, error);
+  int64_t number = NextChartNumber(entries);
+  std::vector<std::string> paths;
+  if (!CreateNumbered(&number, {{kSuffix, ChartText(membersNumberOfSeats, shiftString)}, {kPdfSuffix, pdf}}, &paths,
+                      &problem)) {
+    return Fail(problem, error);
+  }
+  *csvPath = paths[0];
+  *pdfPath = paths[1];
   return true;
 }
 

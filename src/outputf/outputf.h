@@ -31,5 +31,21 @@ std::string ChartText(const std::vector<std::vector<int64_t>>& membersNumberOfSe
 // name is taken *number moves on to the next. On success *path is the file's path. Does not log.
 bool CreateNumbered(int64_t* number, std::string_view suffix, const std::string& bytes, std::string* path,
                     std::string* error);
+// The same for files saved together under one number, all of them or none: while any of their
+// names is taken, all move on to the next number. *paths follow the order of `files`.
+struct NumberedFile {
+  std::string_view suffix;
+  std::string bytes;
+};
+bool CreateNumbered(int64_t* number, const std::vector<NumberedFile>& files, std::vector<std::string>* paths,
+                    std::string* error);
+
+// Saves the chart as MakeOutputCsv does and, under the same number, "output/<n>_output.pdf" with
+// the bytes `printable` makes (it may fail with an error). Both files are written or neither, and
+// neither replaces a file. On failure the error is logged, put in *error and false returned.
+bool SaveChart(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+               const std::function<std::string(int64_t)>& shiftString,
+               const std::function<bool(std::string* pdf, std::string* error)>& printable, std::string* csvPath,
+               std::string* pdfPath, std::string* error);
 
 }  // namespace outputf

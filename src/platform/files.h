@@ -18,6 +18,15 @@ bool EnsureDir(const std::string& dir, std::string* error);
 // nothing is left under `path`.
 bool WriteNewFile(const std::string& path, const std::string& data, bool* taken, std::string* error);
 
+struct NewFile {
+  std::string path;
+  std::string data;
+};
+// Creates several new files as WriteNewFile creates one, all of them or none: every file is
+// written and flushed before any is named, and should one name be taken (*taken) or fail, the
+// files named before it are removed again.
+bool WriteNewFiles(const std::vector<NewFile>& files, bool* taken, std::string* error);
+
 // For tests: called with the final path right before a written file is given its name, to let
 // another writer take that name first. Empty by default.
 void SetBeforeNamingHook(std::function<void(const std::string& path)> hook);

@@ -3,6 +3,7 @@
 //   build/tools/corvale_shots <out dir> [WxH]
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "effects/effects.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
   Release(platform::KeyEnter);
   Step(5);
   Shot("finished");
+  // The printable chart saved beside the CSV: its first page, as a teacher would print it.
+  const std::string page = "pdftoppm -png -r 80 -f 1 -l 1 -singlefile output/1_output.pdf '" + outDir + "/chart-page1'";
+  if (std::system(page.c_str()) != 0) std::fprintf(stderr, "pdftoppm could not render output/1_output.pdf\n");
   entry::Shutdown();
   return 0;
 }
