@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "loadnames/loadnames.h"
 #include "display/display.h"
 #include "effects/effects.h"
 #include "mainlottery/mainlottery.h"
@@ -228,7 +229,9 @@ void PrintTo(const RosterCase& c, std::ostream* os) { *os << c.name; }
 
 class RosterFaults : public testing::TestWithParam<RosterCase> {};
 
-// The roster reaches the chart byte for byte, whatever it holds, and nothing crashes or hangs.
+// The roster reaches the chart byte for byte as it was read, whatever it holds, and nothing
+// crashes or hangs. (A file that is not UTF-8 is read as Shift_JIS, so the names are compared
+// with the decoded text.)
 TEST_P(RosterFaults, EveryNameReachesTheChartUnchanged) {
   const RosterCase& c = GetParam();
   MakeClassroom({{"r.txt", Lines(c.names)}});
@@ -246,7 +249,12 @@ TEST_P(RosterFaults, EveryNameReachesTheChartUnchanged) {
   ASSERT_TRUE(SavedMessage()) << display::viewMessage;
   const std::string csv = ReadFile("output/1_output.csv");
   EXPECT_EQ(csv, ExpectedCsv());
-  std::vector<std::string> sorted = c.names;
+  std::vector<std::string> sorted;
+  std::string decoded = loadnames::DecodeText(Lines(c.names));
+  for (size_t at = 0, lf; (lf = decoded.find('\n', at)) != std::string::npos; at = lf + 1) {
+    sorted.push_back(decoded.substr(at, lf - at));
+  }
+  ASSERT_EQ(sorted.size(), c.names.size());
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::string> seated;
   for (int64_t code : (*seats::ClassSeat)[0]) seated.push_back(seats::TeamString(code));
