@@ -382,26 +382,33 @@ void GpuShutdown() {
 
 Image* Screen() { return &screenImage; }
 
-static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
+// One texture with nearest sampling and clamped edges, as every image of the program has. A
+// blank one is cleared by the GPU rather than uploaded from a buffer of zeros: a large blank image
+// then costs no second copy of its size in memory, nor the time to fill and send it.
+static Image* MakeImage(int w, int h, bool coverage, const uint8_t* premultiplied) {
   auto* t = new Texture;
   t->w = w;
   t->h = h;
+  t->coverage = coverage;
   glGenTextures(1, &t->tex);
   glBindTexture(GL_TEXTURE_2D, t->tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+  if (coverage) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+  }
   if (!premultiplied) {
-    // Cleared by the GPU rather than uploaded from a buffer of zeros: a large blank image then
-    // costs no second copy of its size in memory, nor the time to fill and send it.
     EnsureFramebuffer(t);
     glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
   }
+  if (coverage) coverageTextures.push_back(t->tex);
   auto* img = new Image;
   img->texture = t;
   img->w = w;
@@ -409,32 +416,9 @@ static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
   return img;
 }
 
-Image* NewImage(int w, int h) { return MakeImage(w, h, nullptr); }
+Image* NewImage(int w, int h) { return MakeImage(w, h, false, nullptr); }
 
-Image* NewCoverageImage(int w, int h) {
-  auto* t = new Texture;
-  t->w = w;
-  t->h = h;
-  t->coverage = true;
-  glGenTextures(1, &t->tex);
-  glBindTexture(GL_TEXTURE_2D, t->tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-  // Cleared on the GPU: no zeroed copy of the whole image in memory.
-  EnsureFramebuffer(t);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  coverageTextures.push_back(t->tex);
-  auto* img = new Image;
-  img->texture = t;
-  img->w = w;
-  img->h = h;
-  return img;
-}
+Image* NewCoverageImage(int w, int h) { return MakeImage(w, h, true, nullptr); }
 
 Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
   std::vector<uint8_t> pm(static_cast<size_t>(w) * h * 4);
@@ -445,7 +429,7 @@ Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
     pm[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
     pm[i + 3] = static_cast<uint8_t>(a);
   }
-  return MakeImage(w, h, pm.data());
+  return MakeImage(w, h, false, pm.data());
 }
 
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1) {
@@ -588,7 +572,7 @@ void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
 
 Image* NewScreenLayer() {
   const ScreenMap& m = CurrentMap();
-  Image* img = MakeImage(m.deviceW, m.deviceH, nullptr);
+  Image* img = MakeImage(m.deviceW, m.deviceH, false, nullptr);
   img->screenLike = true;
   img->layerMap = m;
   return img;
