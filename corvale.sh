@@ -2,17 +2,20 @@
 # corvale: one command to run the program, one to test it, one to measure it.
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
 #   ./corvale.sh test    install what is missing, build both editions, run every test headless
-#   ./corvale.sh bench   build and print the frame-cost tables (640 x 480 and 1920 x 1080),
+#   ./corvale.sh asan    the same desktop tests built with AddressSanitizer + UndefinedBehaviorSanitizer
+#                        (leak checks on) in build-asan
+#   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables,
 #                        the desktop's and then the browser edition's in headless Chromium
 #   ./corvale.sh web     install what is missing, build the browser edition build-web/corvale.html
 #   ./corvale.sh webtest build the browser edition and run its tests in headless Chromium
+#   ./corvale.sh deb     build the Debian package build/corvale_<version>_<arch>.deb
 # Installing packages needs root or sudo; it is skipped when everything is present.
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
 libpng-dev libcairo2-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
-xvfb xdotool poppler-utils openbox x11-utils imagemagick"
+xvfb xdotool poppler-utils openbox x11-utils imagemagick desktop-file-utils"
 
 # The browser edition: the compiler, stb for fonts and PNG, and the browser its tests drive
 # (through puppeteer-core from npm; Node.js's own build may bring npm along).
@@ -62,6 +65,14 @@ test_web() {
   node --test --test-concurrency=1 tests/web/
 }
 
+# The sanitizer tree is optimised lightly and keeps only line tables: it compiles much faster
+# than a full debug build and its reports still name files and lines.
+build_sanitized() {
+  cmake -S . -B build-asan -DCORVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
+  cmake --build build-asan -j"$(nproc)"
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -77,9 +88,18 @@ case "${1:-}" in
     build_web
     test_web
     ;;
+  asan)
+    install_packages
+    build_sanitized
+    # The sanitizer options and the leak suppressions come with each test (tests/CMakeLists.txt).
+    (cd build-asan && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
+    ;;
   bench)
     WITH_WEB=1 install_packages
     build
+    # Start-up and memory in a real (virtual) X window, against a bare SDL + GL window.
+    (cd classroom && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+      ../build/startup_bench ../build/bare_window ../build/corvale_firstframe 10)
     # One process per window size: the offscreen surface keeps the size it was made with.
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
@@ -100,8 +120,14 @@ case "${1:-}" in
     build_web
     test_web
     ;;
+  deb)
+    install_packages
+    build
+    (cd build && cpack -G DEB)
+    ls build/corvale_*.deb
+    ;;
   *)
-    echo "usage: $0 run|test|bench|web|webtest" >&2
+    echo "usage: $0 run|test|asan|bench|web|webtest|deb" >&2
     exit 2
     ;;
 esac

@@ -50,5 +50,6 @@ int main(int argc, char** argv) {
   entry::Prepare(&data);
   if (fullscreen) platform::SetFullscreen(true);
   platform::Run(game);
+  entry::Shutdown();
   return 0;
 }

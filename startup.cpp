@@ -47,4 +47,19 @@ void Prepare(mainlottery::Data* data) {
   }
 }
 
+void Shutdown() {
+  // Prepare, backwards.
+  showkage::Quit();
+  fontctrl::Quit();
+  effects::Quit();
+  seats::Quit();
+  soundop::SoundsQuit();
+  selectF::Quit();
+  // InitModules, backwards.
+  mainlottery::Quit();
+  show::Quit();
+  platform::CloseVideo();
+  sound::Quit();
+}
+
 }  // namespace entry

@@ -16,4 +16,9 @@ void InitModules(int w = GameX, int h = GameY);
 // with the opening credit armed, the icon.
 void Prepare(mainlottery::Data* data);
 
+// Releases what InitModules and Prepare made, in reverse order: faces, shader, sounds, images,
+// fonts, the window and its GL context, and last the audio output. Safe to call when only part
+// of the start-up ran (tests start just what they need), and more than once.
+void Shutdown();
+
 }  // namespace entry

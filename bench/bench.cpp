@@ -2,6 +2,8 @@
 // frame, as median and 99th percentile. Run by `./corvale.sh bench`.
 //
 //   corvale_bench WxH    (one window size per process: the offscreen surface cannot be resized)
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "platform/gpu.h"
 #include "platform/input.h"
 #include "seats/seats.h"
+#include "startup.h"
 #include "support/world.h"
 
 using namespace world;
@@ -111,5 +114,10 @@ int main(int argc, char** argv) {
   while (!seats::Fin(mainlottery::nowMenber)) all.push_back(TimedStep());
   Report("reveal-all", all);
   Report("finished chart", Frames(kFrames));
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("\nPeak resident memory over every screen: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  entry::Shutdown();
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,11 +20,6 @@ struct Outcome {
   int status = -1;  // exit status, or -1 when killed by a signal
   std::string err;
 };
-
-fs::path ScratchDir() {
-  char tmpl[] = "/tmp/corvale-app-XXXXXX";
-  return fs::path(mkdtemp(tmpl));
-}
 
 // Starts build/corvale in `dir` with `arg` (if any); sends SIGTERM after `termAfterMs` if it is
 // still running.
@@ -58,41 +55,41 @@ done:
 }  // namespace
 
 TEST(Program, MissingLogoEndsWithStatusOneAndADatedLine) {
-  fs::path dir = ScratchDir();
+  testsupport::ScratchDir scratch("app");
+  const fs::path& dir = scratch.path();
   Outcome r = Start(dir, 20000);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} .*tovalo_app_logo\.png)")))
       << r.err;
-  fs::remove_all(dir);
 }
 
 TEST(Program, RunsAndEndsWithStatusZeroOnTerminate) {
-  fs::path dir = ScratchDir();
+  testsupport::ScratchDir scratch("app");
+  const fs::path& dir = scratch.path();
   fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom/tovalo_app_logo.png", dir / "tovalo_app_logo.png");
   fs::create_directory(dir / "data");
   Outcome r = Start(dir, 3000);
   EXPECT_EQ(r.status, 0) << r.err;
-  fs::remove_all(dir);
 }
 
 TEST(Program, UnknownOptionPrintsUsageAndEndsWithStatusTwoBeforeStarting) {
   // No logo here: the option is refused before start-up would stop at the missing logo.
-  fs::path dir = ScratchDir();
+  testsupport::ScratchDir scratch("app");
+  const fs::path& dir = scratch.path();
   for (const char* arg : {"--fulscreen", "fullscreen", "-f"}) {
     Outcome r = Start(dir, 20000, arg);
     EXPECT_EQ(r.status, 2) << arg;
     EXPECT_NE(r.err.find(std::string("unknown option ") + arg), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage: corvale [--fullscreen]"), std::string::npos) << r.err;
   }
-  fs::remove_all(dir);
 }
 
 TEST(Program, FullscreenOptionRunsWithoutAScreenToFill) {
   // The offscreen driver has no desktop; the option must still start the program normally.
-  fs::path dir = ScratchDir();
+  testsupport::ScratchDir scratch("app");
+  const fs::path& dir = scratch.path();
   fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom/tovalo_app_logo.png", dir / "tovalo_app_logo.png");
   fs::create_directory(dir / "data");
   Outcome r = Start(dir, 3000, "--fullscreen");
   EXPECT_EQ(r.status, 0) << r.err;
-  fs::remove_all(dir);
 }

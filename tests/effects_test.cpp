@@ -12,6 +12,7 @@
 #include "show/show.h"
 #include "show/showkage/showkage.h"
 #include "soundop/soundop.h"
+#include "platform/random.h"
 #include "support/headless.h"
 
 using namespace testsupport;
@@ -122,6 +123,15 @@ TEST(EasyRand, StaysInItsRange) {
   EXPECT_EQ(seen.size(), 4u);
 }
 
+TEST(EasyRand, ARangeOfOneValueGivesThatValue) {
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(effects::easyRand(5, 5, i), 5);
+    EXPECT_EQ(effects::easyRand(0, 1, i), 0);
+    platform::Reseed(static_cast<uint64_t>(i));
+    EXPECT_EQ(platform::DrawBelow(0), 0);
+  }
+}
+
 // ---- Shapes ----
 
 TEST(Star, OutlineRunsThroughTheFourTips) {
@@ -167,11 +177,13 @@ TEST_F(Reveal, CachedGlowMatchesTheShader) {
     double size, x, y;
   };
   for (Place p : {Place{20.0 / 75, 320, 120}, Place{20.0 / 75, 100.2, 200.1}, Place{0.5, 320.3, 240.1}}) {
-    platform::Image* viaShader = platform::NewImage(640, 480);
-    platform::Image* viaCache = platform::NewImage(640, 480);
+    OwnedImage viaShaderImage(platform::NewImage(640, 480));
+    OwnedImage viaCacheImage(platform::NewImage(640, 480));
+    platform::Image* viaShader = viaShaderImage.get();
+    platform::Image* viaCache = viaCacheImage.get();
     showkage::KageOptions op =
         showkage::StdShowOptKage(effects::brightBall, p.size, p.x, p.y, 0, 1, false, 1, 1);
-    platform::DrawImage(viaCache, effects::brightGlow, op.geo, platform::ColorScale{});
+    platform::DrawImage(viaCache, effects::BrightGlow(), op.geo, platform::ColorScale{});
     showkage::ShowImgKage(viaShader, showkage::KageOptGrad(op, effects::brightBall, 30), showkage::Grad,
                           effects::brightBall);
     std::vector<uint8_t> a = platform::ReadPixels(viaShader, 0, 0, 640, 480);
@@ -188,9 +200,9 @@ TEST_F(Reveal, CachedGlowMatchesTheShader) {
 
 TEST(GlowCache, TheDiscsGlowIsWhiteInsideWithAGreyHalo) {
   StartHeadless();
-  platform::Image* disc = platform::NewImage(400, 400);
-  show::ShowPathStd(disc, show::CirclePath(200, 200, 100, 0, 6.2831855f), true, 0, 0xffffff, 1, false);
-  std::vector<uint8_t> px = platform::ReadPixels(disc, 0, 0, 400, 400);
+  OwnedImage disc(platform::NewImage(400, 400));
+  show::ShowPathStd(disc.get(), show::CirclePath(200, 200, 100, 0, 6.2831855f), true, 0, 0xffffff, 1, false);
+  std::vector<uint8_t> px = platform::ReadPixels(disc.get(), 0, 0, 400, 400);
   std::vector<uint8_t> glow = showkage::GradPixels(px, 400, 400, 30);
   // Opaque white where the whole window lies in the disc; a grey, more opaque than bright, halo
   // outside the rim; nothing beyond 30 texels.
@@ -330,7 +342,7 @@ TEST_F(Reveal, PaleBallWithItsHalo) {
   const double left = 320 - 200 * 20.0 / 75;
   for (int y : {142, 150, 153}) {
     int tx = static_cast<int>((320.5 - left) * 75 / 20), ty = static_cast<int>((y + 0.5 - (120 - 200 * 20.0 / 75)) * 75 / 20);
-    uint32_t glow = ProbeImage(effects::brightGlow, tx, ty) & 0xffffff;
+    uint32_t glow = ProbeImage(effects::BrightGlow(), tx, ty) & 0xffffff;
     EXPECT_GT(Red(glow), 10) << y;
     EXPECT_TRUE(Near(Probe(320, y), glow, 1)) << y;
   }

@@ -1,7 +1,9 @@
 // Whole lotteries driven through the real update and draw steps with scripted keys and clicks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +14,7 @@
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/headless.h"
+#include "support/pdftools.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +32,7 @@ namespace {
 
 constexpr int kBanner = 100;   // frames of each phase banner
 constexpr int kLimit = 2000;   // more steps than any reveal takes
+const std::string kSavedFirst = "output/1_output.csv と output/1_output.pdfに保存しました。";
 
 std::string Lines(const std::vector<std::string>& names) {
   std::string s;
@@ -61,6 +65,17 @@ void ChooseRoster(Data& d, int row) {
 void WaitForRevealEnd() {
   StepUntil([] { return effects::CheckEffectEnd(); }, kLimit);
   Step();
+}
+
+// A game on a single desk with the first roster, drawn and confirmed: the chart is finished.
+void FinishOneDesk(Data& d) {
+  StartGame(d);
+  for (int i = 0; i < 4; ++i) Tap(KeyUp);    // one row
+  for (int i = 0; i < 5; ++i) Tap(KeyLeft);  // one column
+  ChooseRoster(d, 0);
+  Tap(KeyEnter);
+  WaitForRevealEnd();
+  Tap(KeyEnter);
 }
 
 // The chart file as the model says it must be, byte for byte.
@@ -170,18 +185,12 @@ TEST(Flow, MainRoadFromTitleToSavedChartAndBack) {
 TEST(Flow, SavedMessageShowsInTheBandForOneHundredTicks) {
   MakeClassroom({{"a.txt", "A\nB\n"}});
   Data& d = Boot();
-  StartGame(d);
-  for (int i = 0; i < 4; ++i) Tap(KeyUp);   // one row
-  for (int i = 0; i < 5; ++i) Tap(KeyLeft);  // one column: a single desk
-  ChooseRoster(d, 0);
-  Tap(KeyEnter);
-  WaitForRevealEnd();
-  Tap(KeyEnter);
+  FinishOneDesk(d);
   ASSERT_TRUE(seats::Fin(mainlottery::nowMenber));
   Hold(KeyEnter);
   Step(100);
   Release(KeyEnter);
-  EXPECT_EQ(display::viewMessage, "output/1_output.csv" + std::string("に保存しました。"));
+  EXPECT_EQ(display::viewMessage, kSavedFirst);
   const uint32_t band = testsupport::Probe(600, 250);
   EXPECT_LE(testsupport::Red(band), 0x40);  // the dark band across the middle
   Step(98);
@@ -190,6 +199,85 @@ TEST(Flow, SavedMessageShowsInTheBandForOneHundredTicks) {
   EXPECT_TRUE(display::viewMessage.empty());
   const std::string csv = ReadFile("output/1_output.csv");
   EXPECT_TRUE(csv == "\xEF\xBB\xBF,A\n" || csv == "\xEF\xBB\xBF,B\n") << csv;
+}
+
+// A failed save says so once and waits for a new press: holding Enter on does not repeat it.
+TEST(Flow, AFailedSaveIsRetriedOnlyOnANewPress) {
+  MakeClassroom({{"a.txt", "A\n"}});
+  Data& d = Boot();
+  FinishOneDesk(d);
+  ASSERT_TRUE(seats::Fin(mainlottery::nowMenber));
+  // "output" is a plain file: the chart cannot be written there.
+  fs::remove_all("output");
+  std::ofstream("output") << "in the way";
+  const auto attempts = [](const std::string& log) {
+    size_t n = 0;
+    for (size_t at = log.find("mkdir output"); at != std::string::npos; at = log.find("mkdir output", at + 1)) ++n;
+    return n;
+  };
+
+  testing::internal::CaptureStderr();
+  Hold(KeyEnter);
+  Step(100);
+  EXPECT_EQ(display::viewMessage.rfind("保存できませんでした", 0), 0u) << display::viewMessage;
+  Step(400);
+  EXPECT_EQ(attempts(testing::internal::GetCapturedStderr()), 1u);
+
+  // A click while Enter is still down does not retry either.
+  testing::internal::CaptureStderr();
+  Click(200, 453);
+  EXPECT_EQ(attempts(testing::internal::GetCapturedStderr()), 0u);
+  Release(KeyEnter);
+  Step();
+
+  // A new click tries again (and fails again, once); then a new long press saves.
+  testing::internal::CaptureStderr();
+  Click(200, 453);
+  Step(200);
+  EXPECT_EQ(attempts(testing::internal::GetCapturedStderr()), 1u);
+  fs::remove("output");
+  Hold(KeyEnter);
+  Step(100);
+  Release(KeyEnter);
+  EXPECT_EQ(ReadFile("output/1_output.csv"), "\xEF\xBB\xBF,A\n");
+  EXPECT_EQ(display::viewMessage, kSavedFirst);
+}
+
+// The printable chart goes beside the CSV under the same number, headed with the roster's name.
+// When it cannot be written, neither file is left, the banner says so and a new press saves both.
+TEST(Flow, ThePrintableChartIsSavedBesideTheCsvOrNeitherIs) {
+  MakeClassroom({{"3年2組.txt", "A\n"}});
+  Data& d = Boot();
+  FinishOneDesk(d);
+  ASSERT_TRUE(seats::Fin(mainlottery::nowMenber));
+
+  // A file size limit lets the small CSV through but not the PDF, in the one tick that saves.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  Hold(KeyEnter);
+  Step(99);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Step();
+  setrlimit(RLIMIT_FSIZE, &old);
+  const std::string logged = testing::internal::GetCapturedStderr();
+  Release(KeyEnter);
+  EXPECT_NE(logged.find("output/1_output.pdf"), std::string::npos) << logged;
+  EXPECT_EQ(display::viewMessage.rfind("保存できませんでした：", 0), 0u) << display::viewMessage;
+  EXPECT_NE(display::viewMessage.find("output/1_output.pdf"), std::string::npos) << display::viewMessage;
+  EXPECT_TRUE(fs::is_empty("output"));
+
+  Step();
+  Click(200, 453);
+  EXPECT_EQ(display::viewMessage, kSavedFirst);
+  EXPECT_EQ(ReadFile("output/1_output.csv"), "\xEF\xBB\xBF,A\n");
+  const std::string text = testsupport::Command("pdftotext output/1_output.pdf -");
+  EXPECT_NE(text.find("名簿：3年2組"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".txt"), std::string::npos) << text;
+  EXPECT_NE(text.find("A"), std::string::npos) << text;
 }
 
 // Rosters that do not match the desks, run to the end with a reveal-all.
@@ -331,6 +419,105 @@ TEST(Flow, BackFromTheListKeepsTheGridAndReopeningListsNewFiles) {
   EXPECT_EQ(d.Room, mainlottery::quota);
   EXPECT_EQ(mainlottery::member, std::vector<std::string>{"A"});
 }
+
+// The main road with every press, click and wheel step lasting a single tick, while the loop runs
+// several ticks before each drawn frame (a busy machine) or several frames per tick (a fast
+// display). The title's start, the edit room's choices and the roster list act in the draw step.
+struct Pace {
+  int ticks, frames;
+};
+
+void PrintTo(const Pace& p, std::ostream* os) { *os << p.ticks << " ticks : " << p.frames << " frames"; }
+
+class PacedRoad : public testing::TestWithParam<Pace> {
+ protected:
+  // Enough ticks for at least one frame to see what was just done.
+  void Settle() { Step(GetParam().ticks); }
+  // Through the room's phase banner until the key gate has opened again.
+  void WaitForBanner() {
+    StepUntil([] { return mainlottery::cantClick; }, kLimit);
+    StepUntil([] { return !mainlottery::cantClick; }, kLimit);
+    Step(2);
+  }
+};
+
+TEST_P(PacedRoad, NoPressIsLostOrCountedTwice) {
+  MakeClassroom({{"a.txt", Lines(kEleven)}, {"b.txt", "x\n"}, {"c.txt", "y\n"}});
+  Data& d = Boot();
+  SetPace(GetParam().ticks, GetParam().frames);
+
+  Click(320, 380);  // はじめる
+  Settle();
+  ASSERT_EQ(d.Room, mainlottery::reserve);
+  WaitForBanner();
+
+  Tap(KeyUp);
+  Tap(KeyLeft);
+  ASSERT_EQ(seats::ClassSeat->size(), 4u);
+  ASSERT_EQ((*seats::ClassSeat)[0].size(), 5u);
+
+  Tap(KeyEnter);
+  Settle();
+  ASSERT_TRUE(d.Fsenntaku);
+  ASSERT_EQ(selectF::nowChoice, 0);
+  Wheel(-1);  // one step down
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 1);
+  Tap(KeyDown);
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 2);
+  Tap(KeyUp);
+  Tap(KeyUp);  // two presses between the same two frames at three ticks a frame
+  Settle();
+  Settle();  // the second shows after a frame that shows the key released
+  EXPECT_EQ(selectF::nowChoice, 0);
+  Click(320, 255 + 45);  // the row below the bar
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 1);
+  Click(320, 255 - 45);  // and back up
+  Settle();
+  EXPECT_EQ(selectF::nowChoice, 0);
+  Tap(KeyEnter);
+  Settle();
+  ASSERT_EQ(d.Room, mainlottery::quota);
+  EXPECT_EQ(mainlottery::member.size(), 11u);
+  WaitForBanner();
+
+  // Pulls and confirmations act in the update step: one by Enter, confirmed by a click.
+  Tap(KeyEnter);
+  EXPECT_FALSE(effects::Finish);
+  WaitForRevealEnd();
+  Click(320, 240);
+  EXPECT_EQ(mainlottery::nowMenber, 1);
+  Hold(KeyCtrl);
+  Tap(KeyEnter);
+  Release(KeyCtrl);
+  StepUntil([] { return seats::Fin(mainlottery::nowMenber); }, kLimit);
+  EXPECT_EQ(mainlottery::nowMenber, 20);  // every desk of 4 x 5, the last nine "Ｎｉｌ"
+
+  Hold(KeyEnter);
+  Step(100);
+  Release(KeyEnter);
+  Step();
+  EXPECT_EQ(ReadFile("output/1_output.csv"), ExpectedCsv());
+  EXPECT_FALSE(fs::exists("output/2_output.csv"));
+
+  Hold(KeySpace);
+  Step(100);
+  Release(KeySpace);
+  ASSERT_EQ(d.Room, mainlottery::first);
+  Settle();
+  Tap(KeyEnter);
+  Settle();
+  EXPECT_EQ(d.Room, mainlottery::reserve);
+  SetPace(1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, PacedRoad, testing::Values(Pace{1, 1}, Pace{2, 1}, Pace{3, 1}, Pace{1, 2}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.ticks) + "TicksTo" + std::to_string(info.param.frames) +
+                                  "Frames";
+                         });
 
 TEST(Flow, ShiftJisRosterReachesTheChartInUtf8) {
   // 佐藤 太郎, 髙橋 花子 and ～－① as a spreadsheet in Japan saves them: CP932, CR LF.

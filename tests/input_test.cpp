@@ -195,4 +195,103 @@ TEST(ModeShift, HoldingF1TogglesAutoOnce) {
   EXPECT_FALSE(progress::MuteMode);
 }
 
+// Touchpads send a fraction of a step at a time: whole steps per tick, the rest carried over.
+TEST(Wheel, FractionsCarryOverToTheNextTick) {
+  struct Case {
+    const char* what;
+    std::vector<double> noted;  // wheel motion noted before each tick
+    std::vector<double> steps;  // whole steps of each tick
+  };
+  const Case cases[] = {
+      {"whole notches", {1, 0, -2}, {1, 0, -2}},
+      {"ten tenths", {.1, .1, .1, .1, .1, .1, .1, .1, .1, .1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"halves", {.5, .5, .5, .5}, {0, 1, 0, 1}},
+      {"two and a bit", {2.7, .3}, {2, 1}},
+      {"down two and a bit", {-2.7, -.3}, {-2, -1}},
+      {"back the other way", {.6, -.6, -.6, -.4}, {0, 0, 0, -1}},
+      {"a quiet tick in between", {.5, 0, .5}, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < c.noted.size(); ++i) {
+      platform::NoteWheel(0, c.noted[i]);
+      platform::SampleTick({});
+      EXPECT_EQ(platform::Input().wheelY, c.steps[i]) << c.what << ", tick " << i;
+    }
+  }
+}
+
+TEST(SampleTick, AKeyOrClickBetweenTwoTicksIsHeldForOneTick) {
+  platform::NoteKeyDown(platform::KeyEnter);
+  platform::NoteLeftDown();
+  platform::InputState polled;  // both already up again when polled
+  polled.mouseX = 30;
+  platform::SampleTick(polled);
+  EXPECT_TRUE(platform::KeyHeld(platform::KeyEnter));
+  EXPECT_TRUE(platform::Input().mouseL);
+  EXPECT_EQ(platform::Input().mouseX, 30);
+  platform::SampleTick(polled);
+  EXPECT_FALSE(platform::KeyHeld(platform::KeyEnter));
+  EXPECT_FALSE(platform::Input().mouseL);
+}
+
+// What a drawn frame sees of a level sampled by the ticks before it.
+TEST(FrameLatch, EveryPressReachesTheFramesOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<bool>> ticks;  // the levels of the ticks before each frame
+    std::vector<bool> seen;                // what each frame sees
+    int presses;
+  };
+  const Case cases[] = {
+      {"one tick a frame: the level itself", {{1}, {1}, {0}, {1}, {0}}, {1, 1, 0, 1, 0}, 2},
+      {"a tap between two frames", {{0, 1, 0}, {0, 0, 0}}, {1, 0}, 1},
+      {"released and pressed again between two frames", {{1}, {0, 1}, {1}, {1}}, {1, 0, 1, 1}, 2},
+      {"two taps between two frames", {{1, 0, 1, 0}, {}, {}, {}}, {1, 0, 1, 0}, 2},
+      {"frames without a tick keep the level", {{1}, {}, {}, {0}, {}}, {1, 1, 1, 0, 0}, 1},
+      {"held through many ticks", {{1, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {1, 1, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    platform::FrameLatch latch;
+    int counter = 0, edges = 0;
+    for (size_t f = 0; f < c.ticks.size(); ++f) {
+      for (bool level : c.ticks[f]) latch.Tick(level);
+      const bool seen = latch.Frame();
+      EXPECT_EQ(seen, c.seen[f]) << c.what << ", frame " << f;
+      edges += JstBool(seen, counter);
+    }
+    EXPECT_EQ(edges, c.presses) << c.what;
+  }
+}
+
+TEST(SameInp, AClickBetweenTwoFramesReachesTheNextFrameOnceWhereItWasMade) {
+  platform::InputState& in = platform::Input();
+  in = {};
+  in.mouseX = 100;
+  in.mouseY = 200;
+  in.mouseL = true;
+  Tick(false);
+  in.mouseL = false;
+  in.mouseX = 300;  // moved away before the frame
+  Tick(false);
+  in.wheelY = -1;
+  Tick(false);
+  in.wheelY = 0;
+  EXPECT_FALSE(sameinp::SameMouseL);
+  sameinp::FrameInput();
+  EXPECT_TRUE(sameinp::SameMouseL);
+  EXPECT_EQ(getmus::MouseX, 100);
+  EXPECT_EQ(getmus::WheelY, -1);
+  sameinp::FrameInput();  // a second frame with no tick between
+  EXPECT_FALSE(sameinp::SameMouseL);
+  EXPECT_EQ(getmus::WheelY, 0);
+
+  // A click the lock swallows is not kept for the frame.
+  in.mouseL = true;
+  Tick(true);
+  in.mouseL = false;
+  Tick(false);
+  sameinp::FrameInput();
+  EXPECT_FALSE(sameinp::SameMouseL);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/scratch.h"
 
 namespace {
@@ -172,6 +173,38 @@ TEST_F(ChartSave, FailedWriteLeavesNoPartialChart) {
   EXPECT_EQ(Read("output/1_output.csv"), "keep");
 }
 
+// Another writer (a second copy of the program, a synced folder) takes names after the folder was
+// listed and before the chart gets its name: the chart moves on and replaces nothing.
+TEST_F(ChartSave, ANameTakenAfterListingIsNeverReplaced) {
+  for (int takenInARow : {1, 3}) {
+    fs::remove_all("output");
+    ASSERT_EQ(mkdir("output", 0777), 0);
+    std::ofstream("output/4_output.csv") << "old";
+    int calls = 0;
+    platform::SetBeforeNamingHook([&](const std::string& path) {
+      if (calls++ < takenInARow) std::ofstream(path) << "theirs " << path;
+    });
+    std::string path, error;
+    const bool saved = outputf::MakeOutputCsv({{0}}, Roster({"A"}), &path, &error);
+    platform::SetBeforeNamingHook(nullptr);
+    ASSERT_TRUE(saved) << error;
+    const int ours = 5 + takenInARow;
+    EXPECT_EQ(path, "output/" + std::to_string(ours) + "_output.csv");
+    EXPECT_EQ(Read(path), kBom + ",A\n");
+    std::vector<std::string> expected = {"4_output.csv"};
+    for (int n = 5; n <= ours; ++n) {
+      const std::string name = std::to_string(n) + "_output.csv";
+      expected.push_back(name);
+      if (n < ours) {
+        EXPECT_EQ(Read("output/" + name), "theirs output/" + name);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries("output"), expected);  // no temporary file stays behind
+    EXPECT_EQ(Read("output/4_output.csv"), "old");
+  }
+}
+
 TEST_F(ChartSave, NoNumberLeftIsAFailureNotAnOverflow) {
   ASSERT_EQ(mkdir("output", 0777), 0);
   std::ofstream("output/9223372036854775807_output.csv") << "x";
@@ -181,6 +214,37 @@ TEST_F(ChartSave, NoNumberLeftIsAFailureNotAnOverflow) {
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(Entries("output"), std::vector<std::string>{"9223372036854775807_output.csv"});
+}
+
+// The printable chart takes the CSV's number; should its name be taken, both move on to the next
+// number together and no CSV is left without it.
+TEST_F(ChartSave, ThePrintableChartSharesTheNumberAndBothOrNeitherAreSaved) {
+  const auto kPrintable = [](std::string* pdf, std::string*) {
+    *pdf = "%PDF-1.5 printable";
+    return true;
+  };
+  ASSERT_EQ(mkdir("output", 0777), 0);
+  std::ofstream("output/1_output.csv") << "x";
+  std::ofstream("output/2_output.csv") << "x";
+  const Grid grid = {{0, nn}};
+  std::string csv, pdf, error;
+  ASSERT_TRUE(outputf::SaveChart(grid, Roster({"A"}), kPrintable, &csv, &pdf, &error)) << error;
+  EXPECT_EQ(csv, "output/3_output.csv");
+  EXPECT_EQ(pdf, "output/3_output.pdf");
+  EXPECT_EQ(Read(csv), kBom + ",A, \n");
+  EXPECT_EQ(Read(pdf).rfind("%PDF-", 0), 0u);
+
+  platform::SetBeforeNamingHook([](const std::string& path) {
+    if (path == "output/4_output.pdf") std::ofstream(path) << "theirs";
+  });
+  const bool saved = outputf::SaveChart(grid, Roster({"A"}), kPrintable, &csv, &pdf, &error);
+  platform::SetBeforeNamingHook(nullptr);
+  ASSERT_TRUE(saved) << error;
+  EXPECT_EQ(csv, "output/5_output.csv");
+  EXPECT_EQ(pdf, "output/5_output.pdf");
+  EXPECT_EQ(Entries("output"), (std::vector<std::string>{"1_output.csv", "2_output.csv", "3_output.csv", "3_output.pdf",
+                                                         "4_output.pdf", "5_output.csv", "5_output.pdf"}));
+  EXPECT_EQ(Read("output/4_output.pdf"), "theirs");
 }
 
 }  // namespace

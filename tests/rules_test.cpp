@@ -409,4 +409,45 @@ TEST(RulesCheck, OldDesksAndOldNeighboursComeFromThePreviousChart) {
   EXPECT_EQ(model.apart, (std::vector<std::pair<int, int>>{{0, 1}, {0, 3}, {1, 2}, {1, 3}}));
 }
 
+// ---- The rules file beside its roster ----
+
+class RulesBeside : public testsupport::ScratchFolder {};
+
+TEST_F(RulesBeside, ARulesFileSavedAsShiftJisIsReadLikeUtf8) {
+  std::filesystem::create_directory("data");
+  const std::vector<std::string> roster = {"山田太郎", "佐藤花子", "鈴木", "田中"};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string banner;  // empty: the rules are kept
+  } cases[] = {
+      {"UTF-8", "前1: 山田太郎\r\n固定：佐藤花子＝2 x 1\r\n", ""},
+      {"Shift_JIS",
+       "\x91O1: \x8ER\x93" "c\x91\xBE\x98Y\r\n\x8C\xC5\x92\xE8\x81\x46\x8D\xB2\x93\xA1\x89\xD4\x8Eq\x81\x81" "2 x 1\r\n",
+       ""},
+      {"Shift_JIS with a problem", "# \x90\xE0\x96\xBE\r\n\x97\xA3\x82\xB7: \x8ER\x93" "c, \x97\xE9\x96\xD8\r\n",
+       "ルール 2行目: 「山田」は名簿にいません"},
+  };
+  const Grid grid = Free(2, 2);
+  for (const Case& c : cases) {
+    std::ofstream("data/a.rules", std::ios::binary) << c.bytes;
+    std::vector<std::string> member = roster;
+    std::vector<seats::Seat> gap = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    std::string banner;
+    testing::internal::CaptureStderr();
+    const bool kept = rules::Apply("a.txt", &member, grid, &gap, &banner);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kept, c.banner.empty()) << c.what;
+    EXPECT_EQ(banner, c.banner) << c.what;
+    if (!kept) continue;
+    for (size_t k = 0; k < member.size(); ++k) {
+      if (member[k] == "山田太郎") {
+        EXPECT_EQ(gap[k].first, 0) << c.what;
+      } else if (member[k] == "佐藤花子") {
+        EXPECT_EQ(gap[k], (seats::Seat{0, 1})) << c.what;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -74,6 +74,18 @@ TEST(SeatGrid, PointSeatsExcludesBoundaries) {
   EXPECT_EQ(seats::PointSeats(590, 60), (Seat{-1, -1}));
 }
 
+TEST(SeatGrid, AGridWithoutCellsHasNoDesksAndNoCellSize) {
+  for (Grid grid : {Grid{}, Grid{{}, {}}}) {
+    seats::LoadSeatsAtHere(grid);
+    seats::InitGetSeat();
+    EXPECT_TRUE(seats::Gap.empty());
+    EXPECT_TRUE(seats::Fin(0));
+    EXPECT_EQ(seats::xsize, 0);
+    EXPECT_EQ(seats::ysize, 0);
+    EXPECT_EQ(seats::PointSeats(100, 100), (Seat{-1, -1}));
+  }
+}
+
 TEST(SeatGrid, GapHoldsTheFreeDesksAndFillsInItsOrder) {
   Grid grid = {{pl, nn, pl}, {nn, pl, pl}};
   seats::LoadSeatsAtHere(grid);
@@ -233,6 +245,44 @@ TEST_F(SeatDrawing, NoDeskNamesAndHighlight) {
         << "frame " << at << ": " << std::hex << Probe(260, 53);
   }
   EXPECT_EQ(seats::brT, 50);
+}
+
+uint32_t Probe2(const std::vector<uint8_t>& px, int x, int y) {
+  const uint8_t* p = &px[(static_cast<size_t>(y) * 640 + x) * 4];
+  return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+}
+
+// The cached classroom picture must be the picture itself, also where names run past the grid.
+TEST_F(SeatDrawing, CachedPictureEqualsDirectDrawingWithLongNamesAtTheEdges) {
+  std::vector<std::string> roster = {"Alexander", "長谷川", "Peggy Quigley", "gjpqy", "ＡＢＣＤ"};
+  seats::LoadMember(roster);
+  for (auto [rows, columns] : {std::pair{20, 20}, std::pair{5, 6}}) {
+    grid_ = Free(rows, columns);
+    seats::InitGetSeat();
+    int k = 0;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        if (y == 0 || x == 0 || y == rows - 1 || x == columns - 1) grid_[y][x] = k++ % 5;
+      }
+    }
+    testsupport::BeginFrame();
+    seats::DrawClassPicture(platform::Screen());
+    const std::vector<uint8_t> direct = platform::ReadPixels(platform::Screen(), 0, 0, 640, 480);
+    testsupport::BeginFrame();
+    seats::ShowClass(platform::Screen());
+    const std::vector<uint8_t> cached = platform::ReadPixels(platform::Screen(), 0, 0, 640, 480);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (size_t i = 0; i < direct.size(); ++i) {
+      if (std::abs(direct[i] - cached[i]) <= 1) continue;
+      if (differ++ == 0) {
+        firstX = static_cast<int>(i / 4 % 640);
+        firstY = static_cast<int>(i / 4 / 640);
+      }
+    }
+    EXPECT_EQ(differ, 0) << rows << " x " << columns << ": first at (" << firstX << ", " << firstY << ")"
+                         << std::hex << " direct " << Probe2(direct, firstX, firstY) << " cached "
+                         << Probe2(cached, firstX, firstY);
+  }
 }
 
 }  // namespace

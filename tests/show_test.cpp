@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <string>
+#include <utility>
 
 #include "fontctrl/fontctrl.h"
 #include "platform/app.h"
@@ -110,10 +113,10 @@ TEST(Stroke, WidthRoundJoinsAndFlatEnds) {
 TEST(Image, HalfScaleCoversHalfTheSize) {
   StartHeadless();
   std::vector<uint8_t> rgba(100 * 60 * 4, 255);  // opaque white 100 x 60
-  platform::Image* img = platform::NewImageRGBA(100, 60, rgba.data());
+  OwnedImage img(platform::NewImageRGBA(100, 60, rgba.data()));
   BeginFrame();
-  show::ShowImgStd(Screen(), img, 0.5, 320, 230, 0, false, 1, 1, 1);
-  show::ShowImgStd(Screen(), img, 0.5, 100, 100, 0, false, 1, 1, 0.5);
+  show::ShowImgStd(Screen(), img.get(), 0.5, 320, 230, 0, false, 1, 1, 1);
+  show::ShowImgStd(Screen(), img.get(), 0.5, 100, 100, 0, false, 1, 1, 0.5);
   ExpectPixels({
       {295, 215, kWhite}, {344, 244, kWhite}, {294, 230, kBlack}, {345, 230, kBlack},
       {320, 214, kBlack}, {320, 245, kBlack},
@@ -211,3 +214,82 @@ TEST_P(DeviceSize, ShapesAreRasterisedAtDevicePixels) {
 
 INSTANTIATE_TEST_SUITE_P(Mapping, DeviceSize,
                          testing::Values(std::pair{640, 480}, std::pair{1280, 960}, std::pair{1920, 1080}));
+
+TEST(Image, ClearingASubImageLeavesTheRestOfItsParent) {
+  StartHeadless();
+  platform::Image* whole = platform::NewImage(8, 4);
+  show::ShowPathStd(whole, show::BoxPath(0, 8, 0, 4), true, 0, kRed, 1, false);
+  platform::Image* right = platform::SubImage(whole, 4, 0, 8, 4);
+  platform::ClearImage(right);
+  EXPECT_EQ(ProbeImage(whole, 1, 1), 0xffff0000u);
+  EXPECT_EQ(ProbeImage(whole, 3, 3), 0xffff0000u);
+  EXPECT_EQ(ProbeImage(whole, 4, 1), 0u);
+  EXPECT_EQ(ProbeImage(whole, 7, 3), 0u);
+}
+
+TEST(Fill, APathMovedFromIsEmptyAndUsable) {
+  StartHeadless();
+  show::Path a = show::BoxPath(10, 20, 10, 20);
+  show::Path b(std::move(a));
+  EXPECT_TRUE(a.Subpaths().empty());
+  a.MoveTo(100, 100);
+  a.LineTo(140, 100);
+  a.LineTo(140, 140);
+  a.Close();
+  show::Path c;
+  c.MoveTo(1, 1);
+  c = std::move(a);
+  EXPECT_TRUE(a.Subpaths().empty());
+  a.MoveTo(200, 200);
+  a.LineTo(240, 200);
+  a.LineTo(240, 240);
+  BeginFrame();
+  FillPath(b);
+  FillPath(c, kWhite);
+  FillPath(a, 0x00ff00);
+  ExpectPixels({{15, 15, kRed}, {135, 105, kWhite}, {235, 205, 0x00ff00}, {1, 1, kBlack}});
+}
+
+// One path of more points than 16-bit indices can count.
+TEST(Fill, APathOfSeventyThousandPointsIsDrawnWhole) {
+  StartHeadless();
+  constexpr int kPoints = 70000;
+  show::Path disc;
+  for (int i = 0; i < kPoints; ++i) {
+    const double a = 2 * M_PI * i / kPoints;
+    const auto x = static_cast<float>(320 + 220 * std::cos(a)), y = static_cast<float>(240 + 220 * std::sin(a));
+    if (i == 0) disc.MoveTo(x, y); else disc.LineTo(x, y);
+  }
+  disc.Close();
+  ASSERT_GT(disc.Subpaths()[0].points.size(), 65536u);
+  BeginFrame();
+  FillPath(disc);
+  StrokePath(disc, 6, kWhite);
+  // Probes all round, the last sector included (angles grow clockwise on screen).
+  for (double deg : {10.0, 100.0, 200.0, 300.0, 340.0, 355.0}) {
+    const double a = deg * M_PI / 180;
+    const int x = static_cast<int>(320 + 150 * std::cos(a)), y = static_cast<int>(240 + 150 * std::sin(a));
+    EXPECT_EQ(Probe(x, y), kRed) << deg << " degrees";
+    const int ex = static_cast<int>(std::lround(320 + 220 * std::cos(a)));
+    const int ey = static_cast<int>(std::lround(240 + 220 * std::sin(a)));
+    EXPECT_EQ(Probe(ex, ey), kWhite) << "the outline at " << deg << " degrees";
+  }
+  EXPECT_EQ(Probe(5, 5), kBlack);
+}
+
+// A font FreeType opens but cannot draw at the program's sizes: a bitmap font.
+TEST(FontDeathTest, AFontThatCannotBeDrawnStopsStartUpWithTheDatedLine) {
+  static const std::string bdf =
+      "STARTFONT 2.1\nFONT -corvale-test-medium-r-normal--10-100-75-75-c-60-iso10646-1\nSIZE 10 75 75\n"
+      "FONTBOUNDINGBOX 6 10 0 -2\nSTARTPROPERTIES 4\nFONT_ASCENT 8\nFONT_DESCENT 2\n"
+      "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\n"
+      "ENCODING 65\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 6 10 0 -2\nBITMAP\n00\n30\n48\n84\n84\nFC\n84\n84\n00\n00\n"
+      "ENDCHAR\nENDFONT\n";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(bdf.data()), bdf.size());
+  show::Face* face = nullptr;
+  EXPECT_EXIT(show::GetNewFontBin(&face, bytes, 15, 72), testing::ExitedWithCode(1),
+              "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} font: ");
+  const std::string garbage = "not a font at all";
+  EXPECT_EXIT(show::GetNewFontBin(&face, {reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size()}, 15, 72),
+              testing::ExitedWithCode(1), "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} font: ");
+}

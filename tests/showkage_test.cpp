@@ -62,11 +62,11 @@ int Byte(double v) { return static_cast<int>(std::lround(v * 255)); }
 // Draws `source` through Grad at scale 1 with its top-left at (0, 0) of a target of its size.
 std::vector<uint8_t> ThroughGrad(platform::Image* source, float width) {
   int w = platform::ImageWidth(source), h = platform::ImageHeight(source);
-  platform::Image* target = platform::NewImage(w, h);
+  OwnedImage target(platform::NewImage(w, h));
   showkage::KageOptions op = showkage::StdShowOptKage(source, 1, w / 2.0, h / 2.0, 0, 1, false, 1, 1);
   showkage::KageOptGrad(op, source, width);
-  showkage::ShowImgKage(target, op, showkage::Grad, source);
-  return platform::ReadPixels(target, 0, 0, w, h);
+  showkage::ShowImgKage(target.get(), op, showkage::Grad, source);
+  return platform::ReadPixels(target.get(), 0, 0, w, h);
 }
 
 }  // namespace
@@ -105,7 +105,8 @@ TEST(GradShader, FollowsTheSampleBySampleGlow) {
   for (size_t i = 0; i < straight.size(); i += 4) {
     for (int ch = 0; ch < 3; ++ch) straight[i + ch] = straight[i + 3] == 0 ? 0 : 255 - straight[i + ch] % 64;
   }
-  platform::Image* source = platform::NewImageRGBA(w, h, straight.data());
+  OwnedImage sourceImage(platform::NewImageRGBA(w, h, straight.data()));
+  platform::Image* source = sourceImage.get();
   std::vector<uint8_t> stored = platform::ReadPixels(source, 0, 0, w, h);
 
   // 30.5 is not whole: 61 offsets, -30.5 to 29.5, and most samples fall outside the image.
@@ -129,7 +130,8 @@ TEST(GradShader, NonWholeWidthTakesOneMoreOffset) {
   showkage::LoadAllKage();
   // A single opaque column: at its own texel the mean is (window rows inside) / (offsets squared).
   std::vector<uint8_t> px(1 * 100 * 4, 255);
-  platform::Image* column = platform::NewImageRGBA(1, 100, px.data());
+  OwnedImage columnImage(platform::NewImageRGBA(1, 100, px.data()));
+  platform::Image* column = columnImage.get();
   std::vector<uint8_t> whole = ThroughGrad(column, 3.0f);
   std::vector<uint8_t> half = ThroughGrad(column, 3.5f);
   const size_t mid = 50 * 4;
@@ -141,7 +143,8 @@ TEST(GradShader, OutsideSamplesAreTransparentBlack) {
   StartHeadless();
   showkage::LoadAllKage();
   std::vector<uint8_t> white(8 * 8 * 4, 255);
-  platform::Image* square = platform::NewImageRGBA(8, 8, white.data());
+  OwnedImage squareImage(platform::NewImageRGBA(8, 8, white.data()));
+  platform::Image* square = squareImage.get();
   std::vector<uint8_t> got = ThroughGrad(square, 2);
   // The corner texel's 4 x 4 window holds 4 texels of the image: a quarter of white, and the
   // centre's own alpha keeps it opaque.
@@ -154,7 +157,8 @@ TEST(GradShader, OutsideSamplesAreTransparentBlack) {
 
   // Nothing visible anywhere: the output stays transparent.
   std::vector<uint8_t> clear(8 * 8 * 4, 0);
-  std::vector<uint8_t> none = ThroughGrad(platform::NewImageRGBA(8, 8, clear.data()), 2);
+  OwnedImage blank(platform::NewImageRGBA(8, 8, clear.data()));
+  std::vector<uint8_t> none = ThroughGrad(blank.get(), 2);
   EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](uint8_t v) { return v == 0; }));
 }
 
@@ -165,7 +169,8 @@ TEST(GradShader, WidthZeroOrLessDrawsTheSourceUnchanged) {
   for (size_t i = 0; i < straight.size(); i += 4) {
     for (int ch = 0; ch < 3; ++ch) straight[i + ch] = straight[i + 3] == 0 ? 0 : 255;
   }
-  platform::Image* source = platform::NewImageRGBA(12, 10, straight.data());
+  OwnedImage sourceImage(platform::NewImageRGBA(12, 10, straight.data()));
+  platform::Image* source = sourceImage.get();
   std::vector<uint8_t> stored = platform::ReadPixels(source, 0, 0, 12, 10);
   EXPECT_EQ(ThroughGrad(source, 0), stored);
   EXPECT_EQ(ThroughGrad(source, -2.5f), stored);
@@ -175,7 +180,8 @@ TEST(GradShader, PlacementCentresAndScalesTheRectangle) {
   StartHeadless();
   showkage::LoadAllKage();
   std::vector<uint8_t> white(100 * 60 * 4, 255);
-  platform::Image* source = platform::NewImageRGBA(100, 60, white.data());
+  OwnedImage sourceImage(platform::NewImageRGBA(100, 60, white.data()));
+  platform::Image* source = sourceImage.get();
   BeginFrame();
   showkage::KageOptions op = showkage::StdShowOptKage(source, 0.5, 320, 230, 0, 0.2, false, 1, 1);
   showkage::ShowImgKage(platform::Screen(), showkage::KageOptGrad(op, source, 0), showkage::Grad, source);
@@ -209,6 +215,7 @@ TEST(LoadKage, EmptiesTheSourceAfterCompiling) {
   platform::Shader* before = slot;
   showkage::LoadKage(&slot, &source);
   EXPECT_EQ(slot, before);
+  platform::FreeShader(slot);
 }
 
 TEST(LoadKageDeathTest, RejectedSourceEndsTheProgramWithTheCompilerText) {

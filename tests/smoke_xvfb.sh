@@ -1,7 +1,7 @@
 #!/bin/sh
-# The real program in a real X window (Xvfb), driven by xdotool as a teacher would: shape the
-# room down to one desk, open the roster list with a click on "次へ", pick the roster, pull,
-# confirm, hold Enter to save, then SIGTERM. The chart must hold the right bytes and the
+# The real program in a real X window (Xvfb), driven by xdotool as a teacher would: shrink the
+# window to 1 x 1 and back, shape the room down to one desk, open the roster list with a click
+# on "次へ", pick the roster, pull, confirm, hold Enter to save, then SIGTERM. The chart must hold the right bytes and the
 # program must end with status 0.
 #   smoke_xvfb.sh <path to corvale> <path to the logo>
 set -u
@@ -33,6 +33,14 @@ sleep 1
 # Each key held about as long as a person's press, so a frame drawn on a loaded machine still
 # sees it. XTEST events: SDL ignores sent ones.
 press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.2; xdotool keyup "$k"; sleep 0.1; done; }
+
+# The window made 1 x 1 and back: the program lives through it and everything below still works.
+xdotool windowsize "$wid" 1 1
+sleep 1
+kill -0 "$app" 2>/dev/null || { echo "corvale ended when its window was made 1 x 1"; cat "$work/stderr"; exit 1; }
+xdotool windowsize "$wid" 640 480
+sleep 1
+kill -0 "$app" 2>/dev/null || { echo "corvale ended when its window came back"; cat "$work/stderr"; exit 1; }
 press Return                       # title: start
 sleep 8                            # the edit room's banner locks input for 100 frames (slow on a loaded machine)
 press Up Up Up Up Left Left Left Left Left   # 5 x 6 down to 1 x 1

@@ -1,6 +1,8 @@
 // The real output: what reaches the device, and running on without one.
 #include <gtest/gtest.h>
 
+#include "support/scratch.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -40,8 +42,9 @@ int CountLines(const std::string& text, const std::string& part) {
 
 // SDL's disk driver writes the mixed output, raw 16-bit stereo, in real time.
 TEST(SoundOutput, MusicIsHeardThenSilentWhileMutedThenHeardAgain) {
-  const std::string file = testing::TempDir() + "corvale_sound_out.raw";
-  std::remove(file.c_str());
+  // A folder of its own: two test runs at once must not mix their recordings.
+  testsupport::ScratchDir scratch("sound");
+  const std::string file = (scratch.path() / "out.raw").string();
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   sound::Init();

@@ -30,12 +30,12 @@ int rawR = 255, rawG = 0, rawB = 0;
 
 Image* brightBall = nullptr;
 Image* pekaa = nullptr;
-Image* brightGlow = nullptr;
 show::Face* nameF = nullptr;
 show::Face* seatF = nullptr;
 
 namespace {
 
+Image* brightGlow = nullptr;
 constexpr float kFullTurn = static_cast<float>(2 * std::numbers::pi);
 constexpr int kGlowWidth = 30;
 
@@ -62,18 +62,36 @@ void Disc(Image* screen, float x, float y, float radius, int64_t color, double a
 // ---- Start-up ----
 
 void Init() {
+  // Made again, the images replace the ones made before.
+  platform::FreeImage(brightGlow);
+  platform::FreeImage(pekaa);
+  platform::FreeImage(brightBall);
+  brightGlow = nullptr;
   brightBall = platform::NewImage(400, 400);
   Disc(brightBall, 200, 200, 100, 0xffffff, 1);
   pekaa = platform::NewImage(400, 400);
   show::ShowPathStd(pekaa, show::FunctionPath(starPoint, 0, 800, 1), true, 0, 0xffffff, 1, false);
+}
+
+Image* BrightGlow() {
   // The glow of the disc never changes: computing it once spares 3600 texel reads per pixel
   // in every frame of the pale ball.
-  brightGlow = showkage::GradImage(brightBall, kGlowWidth);
+  if (!brightGlow && brightBall) brightGlow = showkage::GradImage(brightBall, kGlowWidth);
+  return brightGlow;
 }
 
 void Finit(std::span<const uint8_t> regular, std::span<const uint8_t> heavy) {
   show::GetNewFontBin(&nameF, regular, 60, 72);
   show::GetNewFontBin(&seatF, heavy, 120, 72);
+}
+
+void Quit() {
+  show::FreeFontBin(&seatF);
+  show::FreeFontBin(&nameF);
+  platform::FreeImage(brightGlow);
+  platform::FreeImage(pekaa);
+  platform::FreeImage(brightBall);
+  brightGlow = pekaa = brightBall = nullptr;
 }
 
 // ---- Random integers and the colour walk ----
@@ -230,8 +248,8 @@ float per(float number) { return number / 100; }
 void DrawBall(Image* screen, float size, float x, float y, int64_t color, bool bright) {
   if (bright) {
     showkage::KageOptions op = showkage::StdShowOptKage(brightBall, size / 75.0, x, y, 0, 1, false, 1, 1);
-    if (brightGlow != nullptr) {
-      platform::DrawImage(screen, brightGlow, op.geo, platform::ColorScale{});
+    if (Image* glow = BrightGlow()) {
+      platform::DrawImage(screen, glow, op.geo, platform::ColorScale{});
     } else {
       showkage::KageOptGrad(op, brightBall, kGlowWidth);
       showkage::ShowImgKage(screen, op, showkage::Grad, brightBall);

@@ -30,18 +30,22 @@ extern int nameProg, ballProg, lightProg;
 extern unsigned hueRunning;  // the rainbow overlay's place in the colour walk; never reset
 extern int rawR, rawG, rawB;  // the colour walk behind Rainbow
 
-// Made at start-up and never changed: the white disc, the four-pointed star, and the disc's
-// glow (what Grad with Width 30 makes of the disc, computed once).
+// Made at start-up and never changed: the white disc and the four-pointed star.
 extern Image* brightBall;
 extern Image* pekaa;
-extern Image* brightGlow;
 extern show::Face* nameF;  // regular 60
 extern show::Face* seatF;  // heavy 120
 
+// The disc's glow: what Grad with Width 30 makes of brightBall. Computed on first use, not at
+// start-up, since the first frame never shows it.
+Image* BrightGlow();
+
 // ---- Start-up ----
-// Renders brightBall, pekaa and the glow. Needs the drawing layer (after show::Init).
+// Renders brightBall and pekaa. Needs the drawing layer (after show::Init).
 void Init();
 void Finit(std::span<const uint8_t> regular, std::span<const uint8_t> heavy);
+// Releases the faces, the glow and the two images.
+void Quit();
 
 // ---- The reveal ----
 void EffInit();

@@ -14,4 +14,11 @@ void Finit(std::span<const uint8_t> LINESeedJPBig, std::span<const uint8_t> LINE
   show::GetNewFontBin(&GigaF, LINESeedJPBig, 45, 72);
 }
 
+void Quit() {
+  show::FreeFontBin(&GigaF);
+  show::FreeFontBin(&SubF2);
+  show::FreeFontBin(&SubF);
+  show::FreeFontBin(&TitleF);
+}
+
 }  // namespace fontctrl

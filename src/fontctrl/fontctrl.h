@@ -13,5 +13,7 @@ extern show::Face* SubF2;   // regular 12
 extern show::Face* GigaF;   // heavy 45
 
 void Finit(std::span<const uint8_t> LINESeedJPBig, std::span<const uint8_t> LINESeedJP);
+// Releases the four faces.
+void Quit();
 
 }  // namespace fontctrl

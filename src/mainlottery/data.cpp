@@ -8,6 +8,7 @@
 namespace mainlottery {
 
 std::vector<std::string> member;
+std::string rosterName;
 seats::Grid classSeat(5, std::vector<int64_t>(6, seats::pl));
 show::Image* mainLogo = nullptr;
 int nowMenber = 0;
@@ -35,6 +36,11 @@ void Init() {
   restartButton = MakeNewButton(button::UnSharpS, 160, 40, 0x000000, 1, false, 0, 0x000000);
   show::LoadImage(&mainLogo, "tovalo_app_logo.png");
   seats::LoadSeatsAtHere(classSeat);
+}
+
+void Quit() {
+  platform::FreeImage(mainLogo);
+  mainLogo = nullptr;
 }
 
 void playEvery(const char* code) {
@@ -67,6 +73,9 @@ void Data::UpdateL() {
 }
 
 void Data::DrawL(show::Image* screen) {
+  // The rooms that act in the draw step see every press made since the last frame, once.
+  sameinp::FrameInput();
+  getkey::FrameInput();
   roop += 1;
   background::BackFire(screen, roop);
   switch (Room) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "chartpdf/chartpdf.h"
 #include "display/display.h"
 #include "effects/effects.h"
 #include "fontctrl/fontctrl.h"
@@ -8,6 +9,7 @@
 #include "input/getmus/getmus.h"
 #include "mainlottery/mainlottery.h"
 #include "outputf/outputf.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "progress/progress.h"
 #include "setup/setup.h"
@@ -113,9 +115,13 @@ void finishedChart(Data& d) {
   if (saveLong || (saveClick && progress::NotYetCounter(progress::SaveFlagCounter))) {
     playEvery("des");
     progress::OffCounter(progress::SaveFlagCounter);
-    std::string path, error;
-    if (outputf::MakeOutputCsv(*seats::ClassSeat, seats::TeamString, &path, &error)) {
-      display::ViewingM(100, path + "に保存しました。");
+    std::string csvPath, pdfPath, error;
+    const std::string when = platform::LocalTimeText("%Y/%m/%d %H:%M");
+    auto printable = [&when](std::string* pdf, std::string* problem) {
+      return chartpdf::RenderChart(*seats::ClassSeat, seats::TeamString, rosterName, when, pdf, problem);
+    };
+    if (outputf::SaveChart(*seats::ClassSeat, seats::TeamString, printable, &csvPath, &pdfPath, &error)) {
+      display::ViewingM(100, csvPath + " と " + pdfPath + "に保存しました。");
     } else {
       // The chart is still on screen: say why and let the teacher try again.
       progress::ClearCounter(progress::SaveFlagCounter);

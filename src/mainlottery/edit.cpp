@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "display/display.h"
 #include "fontctrl/fontctrl.h"
 #include "input/getkey/getkey.h"
@@ -89,6 +91,8 @@ void editRoomDraw(Data& d, show::Image* screen) {
     rulesRefused = true;
     return;
   }
+  // The printed chart is headed with it.
+  rosterName = std::filesystem::path(name).stem().string();
   d.Room = quota;
 }
 

@@ -32,6 +32,7 @@ struct Data {
 
 // Shared by the rooms.
 extern std::vector<std::string> member;  // the roster; the seat grid shuffles it in place
+extern std::string rosterName;           // the roster file's name without its extension
 extern seats::Grid classSeat;            // the default grid, handed to the seat grid at start
 extern show::Image* mainLogo;
 extern int nowMenber;  // next roster index to draw = desks assigned in this game
@@ -46,6 +47,8 @@ extern int jstMain, jstF1, jstF2, jstF3, jstUp, jstDn, jstLt, jstRt;
 
 // Module start-up: the buttons, the title logo (fatal when missing), the default grid.
 void Init();
+// Releases the logo.
+void Quit();
 
 // Plays a sound and re-arms it at once, so it sounds on every such event.
 void playEvery(const char* code);

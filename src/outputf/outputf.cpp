@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kFolder = "output";
 constexpr std::string_view kSuffix = "_output.csv";
+constexpr std::string_view kPdfSuffix = "_output.pdf";
 
 // A decimal integer with an optional sign, filling the whole text and within 64 bits.
 std::optional<int64_t> ParseChartNumber(std::string_view text) {
@@ -45,16 +46,21 @@ bool Fail(const std::string& text, std::string* error) {
   return false;
 }
 
+// The files are saved; now the teacher must get them (in the browser, as downloads). If that is
+// refused, nothing is kept, so the number stays free and a new press tries again.
+bool HandOver(const std::vector<std::string>& paths, std::string* error) {
+  for (const std::string& path : paths) {
+    if (platform::HandOverFile(path, error)) continue;
+    std::string ignored;
+    for (const std::string& p : paths) platform::RemoveFile(p, &ignored);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
-                   const std::function<std::string(int64_t)>& shiftString, std::string* createdFileName,
-                   std::string* error) {
-  std::string problem;
-  if (!platform::EnsureDir(kFolder, &problem)) return Fail(problem, error);
-  std::vector<std::string> entries;
-  if (!platform::ListDir(kFolder, &entries, &problem)) return Fail(problem, error);
-
+int64_t NextChartNumber(const std::vector<std::string>& entries) {
   // Entries that merely look like charts (a_output.csv, 3_output.csv.bak) do not count.
   int64_t largest = 0;
   for (const std::string& name : entries) {
@@ -62,11 +68,11 @@ bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats
     const auto number = ParseChartNumber(std::string_view(name).substr(0, name.size() - kSuffix.size()));
     if (number && *number > largest) largest = *number;
   }
-  if (largest == std::numeric_limits<int64_t>::max()) {
-    return Fail("no chart number is left after " + std::to_string(largest) + std::string(kSuffix), error);
-  }
-  const std::string path = std::string(kFolder) + "/" + std::to_string(largest + 1) + std::string(kSuffix);
+  return largest == std::numeric_limits<int64_t>::max() ? 0 : largest + 1;
+}
 
+std::string ChartText(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+                      const std::function<std::string(int64_t)>& shiftString) {
   std::string text = "\xEF\xBB\xBF";
   for (const auto& row : membersNumberOfSeats) {
     for (int64_t code : row) {
@@ -79,15 +85,74 @@ bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats
     }
     text += '\n';
   }
+  return text;
+}
 
-  if (!platform::WriteFileAtomic(path, text, &problem)) return Fail(problem, error);
-  if (!platform::HandOverFile(path, &problem)) {
-    // The teacher did not get the chart: its number stays free for the next try.
-    std::string ignored;
-    platform::RemoveFile(path, &ignored);
+bool CreateNumbered(int64_t* number, std::string_view suffix, const std::string& bytes, std::string* path,
+                    std::string* error) {
+  std::vector<std::string> paths;
+  if (!CreateNumbered(number, {{suffix, bytes}}, &paths, error)) return false;
+  *path = paths[0];
+  return true;
+}
+
+bool CreateNumbered(int64_t* number, const std::vector<NumberedFile>& files, std::vector<std::string>* paths,
+                    std::string* error) {
+  // Another copy of the program or a synced folder may have taken the number since the folder
+  // was listed: move on to the next one rather than replace its file.
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (*number <= 0) break;
+    std::vector<platform::NewFile> candidates;
+    for (const NumberedFile& f : files) {
+      candidates.push_back({std::string(kFolder) + "/" + std::to_string(*number) + std::string(f.suffix), f.bytes});
+    }
+    bool taken = false;
+    if (platform::WriteNewFiles(candidates, &taken, error)) {
+      paths->clear();
+      for (const platform::NewFile& c : candidates) paths->push_back(c.path);
+      return HandOver(*paths, error);
+    }
+    if (!taken) return false;
+    if (*number == std::numeric_limits<int64_t>::max()) break;
+    *number += 1;
+  }
+  *error = "no free chart number is left in " + std::string(kFolder);
+  return false;
+}
+
+bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+                   const std::function<std::string(int64_t)>& shiftString, std::string* createdFileName,
+                   std::string* error) {
+  std::string problem;
+  if (!platform::EnsureDir(kFolder, &problem)) return Fail(problem, error);
+  std::vector<std::string> entries;
+  if (!platform::ListDir(kFolder, &entries, &problem)) return Fail(problem, error);
+  int64_t number = NextChartNumber(entries);
+  std::string path;
+  if (!CreateNumbered(&number, kSuffix, ChartText(membersNumberOfSeats, shiftString), &path, &problem)) {
     return Fail(problem, error);
   }
   if (createdFileName != nullptr) *createdFileName = path;
+  return true;
+}
+
+bool SaveChart(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+               const std::function<std::string(int64_t)>& shiftString,
+               const std::function<bool(std::string* pdf, std::string* error)>& printable, std::string* csvPath,
+               std::string* pdfPath, std::string* error) {
+  std::string problem, pdf;
+  if (!printable(&pdf, &problem)) return Fail(problem, error);
+  if (!platform::EnsureDir(kFolder, &problem)) return Fail(problem, error);
+  std::vector<std::string> entries;
+  if (!platform::ListDir(kFolder, &entries, &problem)) return Fail(problem, error);
+  int64_t number = NextChartNumber(entries);
+  std::vector<std::string> paths;
+  if (!CreateNumbered(&number, {{kSuffix, ChartText(membersNumberOfSeats, shiftString)}, {kPdfSuffix, pdf}}, &paths,
+                      &problem)) {
+    return Fail(problem, error);
+  }
+  *csvPath = paths[0];
+  *pdfPath = paths[1];
   return true;
 }
 

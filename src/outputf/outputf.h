@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace outputf {
@@ -14,8 +15,37 @@ namespace outputf {
 // the existing "<n>_output.csv" entries. On success *createdFileName is the path written. On
 // failure nothing is left under a numbered name, the error is logged to standard error, put in
 // *error and false returned, so the caller can tell the user and offer the save again.
+// A chart is never written over another: should its name be taken between listing the folder
+// and creating the file, the next number is used. The file and folder are flushed to disk first.
 bool MakeOutputCsv(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
                    const std::function<std::string(int64_t)>& shiftString, std::string* createdFileName,
                    std::string* error);
+
+// The pieces of a save, for other files saved beside the chart under the same numbering.
+// The number after the largest "<n>_output.csv" among a folder's entry names; 0 when none is left.
+int64_t NextChartNumber(const std::vector<std::string>& entries);
+// The chart's bytes.
+std::string ChartText(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+                      const std::function<std::string(int64_t)>& shiftString);
+// Creates "output/<*number><suffix>" holding `bytes` without ever replacing a file; while that
+// name is taken *number moves on to the next. On success *path is the file's path. Does not log.
+bool CreateNumbered(int64_t* number, std::string_view suffix, const std::string& bytes, std::string* path,
+                    std::string* error);
+// The same for files saved together under one number, all of them or none: while any of their
+// names is taken, all move on to the next number. *paths follow the order of `files`.
+struct NumberedFile {
+  std::string_view suffix;
+  std::string bytes;
+};
+bool CreateNumbered(int64_t* number, const std::vector<NumberedFile>& files, std::vector<std::string>* paths,
+                    std::string* error);
+
+// Saves the chart as MakeOutputCsv does and, under the same number, "output/<n>_output.pdf" with
+// the bytes `printable` makes (it may fail with an error). Both files are written or neither, and
+// neither replaces a file. On failure the error is logged, put in *error and false returned.
+bool SaveChart(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
+               const std::function<std::string(int64_t)>& shiftString,
+               const std::function<bool(std::string* pdf, std::string* error)>& printable, std::string* csvPath,
+               std::string* pdfPath, std::string* error);
 
 }  // namespace outputf

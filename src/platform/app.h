@@ -16,6 +16,8 @@ class Game {
   virtual ~Game() = default;
   virtual void Update() = 0;
   virtual void Draw(Image* screen) = 0;
+  // After each frame has been presented (the start-up benchmark stops at the first).
+  virtual void Presented() {}
 };
 
 // The logical screen placed uniformly scaled and letterboxed in the drawable.
@@ -49,6 +51,11 @@ void SetFullscreen(bool on);
 bool Fullscreen();
 // Runs until the window is closed or the process is asked to quit.
 void Run(Game& game);
+// Ends Run after the current frame, as closing the window does.
+void RequestQuit();
+// Releases the atlas, the GPU objects, the GL context and the window, in reverse order of their
+// making. Every image, shader and face made by the program must be released before.
+void CloseVideo();
 
 // For tests and benchmarks: begin and end a frame by hand.
 void BeginFrame();

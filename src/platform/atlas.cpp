@@ -11,15 +11,19 @@ Image* atlas = nullptr;
 // Shelf packing: rows of rooms, left to right. Permanent rooms come first and stay.
 int shelfX = 0, shelfY = 0, shelfH = 0;
 int keepX = 0, keepY = 0, keepH = 0;
+unsigned generation = 1;
 }  // namespace
 
 Image* AtlasImage() {
-  if (!atlas) atlas = NewImage(kSize, kSize);
+  if (!atlas) atlas = NewCoverageImage(kSize, kSize);
   return atlas;
 }
 
+unsigned AtlasGeneration() { return generation; }
+
 bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y) {
   AtlasImage();
+  if (w + kPad > kSize || h + kPad > kSize) return false;
   if (shelfX + w + kPad > kSize) {
     shelfX = 0;
     shelfY += shelfH + kPad;
@@ -38,8 +42,17 @@ bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y) {
   return true;
 }
 
+void AtlasFree() {
+  FreeImage(atlas);
+  atlas = nullptr;
+  ++generation;  // rooms cached before belong to the texture that is gone
+  shelfX = shelfY = shelfH = 0;
+  keepX = keepY = keepH = 0;
+}
+
 void AtlasResetTemporary() {
   FlushDrawing();
+  ++generation;
   shelfX = keepX;
   shelfY = keepY;
   shelfH = keepH;

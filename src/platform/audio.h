@@ -16,7 +16,8 @@ void OpenAudio(int rate);
 int AudioRate();
 // Whether the output runs on the dummy driver because no device could be opened.
 bool AudioIsSilent();
-// Closes the output (stopping every sound). Only tests need this: the output lives for the run.
+// Closes the output, stopping and releasing every sound; music players made before must be
+// released first. Closing an output that is not open does nothing.
 void CloseAudio();
 
 // Decodes MP3 bytes into a new one-shot sound and starts it on a free mixer channel. The sound is

@@ -2,17 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <string>
+
+#include "platform/clock.h"
 
 namespace platform {
 
 void LogError(std::string_view text) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-  std::fprintf(stderr, "%s %.*s\n", stamp, static_cast<int>(text.size()), text.data());
+  const std::string stamp = LocalTimeText("%Y/%m/%d %H:%M:%S");
+  std::fprintf(stderr, "%s %.*s\n", stamp.c_str(), static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
 }
 

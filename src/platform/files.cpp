@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <utility>
 
 namespace platform {
 
@@ -106,18 +108,65 @@ bool EnsureDir(const std::string& dir, std::string* error) {
   return false;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error) {
+namespace {
+
+std::function<void(const std::string&)>& BeforeNaming() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+// Gives the written temporary file its final name unless that name exists. A hard link cannot
+// replace anything; filesystems without hard links (FAT on a USB stick) get a rename that
+// refuses to replace instead. Returns 0 or the errno of the failure (EEXIST when taken).
+int NameWithoutReplacing(const std::string& temp, const std::string& path) {
+  if (::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  int err = errno;
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
+#ifdef __EMSCRIPTEN__
+    // The browser's in-memory files have no hard links and no such rename. Nothing else writes
+    // there while this runs (one thread, and the page stores the folder only between frames),
+    // so looking first is as safe.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return EEXIST;
+    if (::rename(temp.c_str(), path.c_str()) == 0) return 0;
+#else
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+#endif
+    err = errno;
+  }
+  return err;
+}
+
+// Makes the folder's new entry durable; filesystems that cannot flush a folder say EINVAL.
+int SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+void SetBeforeNamingHook(std::function<void(const std::string& path)> hook) { BeforeNaming() = std::move(hook); }
+
+namespace {
+
+// Writes `data` to a fresh temporary file beside `path` and flushes it; *temp is its name.
+bool WriteTemporary(const std::string& path, const std::string& data, std::string* temp, std::string* error) {
   const std::string folder = FolderOf(path);
   static std::mt19937_64 names{std::random_device{}()};
-  std::string temp;
   int fd = -1;
   // A fresh name each try; O_EXCL keeps us off anything already there. Mode 0666 lets the umask
   // decide, as for any file the user creates.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(names()));
-    temp = folder + "/.corvale-" + suffix + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    *temp = folder + "/.corvale-" + suffix + ".tmp";
+    fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -135,15 +184,59 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, std::stri
     ok = false;
   }
   if (!ok) {
-    ::unlink(temp.c_str());
+    ::unlink(temp->c_str());
     *error = SysError("write", path, err);
     return false;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
-    *error = SysError("create", path, err);
-    return false;
+  return true;
+}
+
+}  // namespace
+
+bool WriteNewFile(const std::string& path, const std::string& data, bool* taken, std::string* error) {
+  return WriteNewFiles({{path, data}}, taken, error);
+}
+
+bool WriteNewFiles(const std::vector<NewFile>& files, bool* taken, std::string* error) {
+  *taken = false;
+  // Every file is written before any is named, so a failed write leaves no name behind.
+  std::vector<std::string> temps;
+  auto dropTemporaries = [&temps] {
+    for (const std::string& t : temps) ::unlink(t.c_str());
+  };
+  for (const NewFile& f : files) {
+    std::string temp;
+    if (!WriteTemporary(f.path, f.data, &temp, error)) {
+      dropTemporaries();
+      return false;
+    }
+    temps.push_back(temp);
+  }
+  // Named one after another; when one cannot be, those named before it go again.
+  std::vector<std::string> named;
+  auto dropNamed = [&named] {
+    for (const std::string& n : named) ::unlink(n.c_str());
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (BeforeNaming()) BeforeNaming()(files[i].path);
+    const int err = NameWithoutReplacing(temps[i], files[i].path);
+    if (err != 0) {
+      dropNamed();
+      dropTemporaries();
+      *taken = err == EEXIST;
+      *error = SysError("create", files[i].path, err);
+      return false;
+    }
+    named.push_back(files[i].path);
+  }
+  for (const NewFile& f : files) {
+    const int err = SyncFolder(FolderOf(f.path));
+    if (err != 0) {
+      // Not known to be on disk: say so rather than report a chart that a power cut could take.
+      dropNamed();
+      *error = SysError("write", f.path, err);
+      return false;
+    }
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Files of the working directory.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,26 @@ bool ListDir(const std::string& dir, std::vector<std::string>* names, std::strin
 bool ReadWholeFile(const std::string& path, std::string* out, std::string* error);
 // Creates the folder if missing; true when it exists afterwards.
 bool EnsureDir(const std::string& dir, std::string* error);
-// Writes through a temporary file in the same folder and renames it into place, so a failed
-// write never leaves a partial file under `path`.
-bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error);
+// Creates a new file at `path` holding `data`, never replacing a file already there. The bytes go
+// to a temporary file in the same folder and are flushed to disk; only then is the file given its
+// name, which fails if the name exists by then (*taken is set, so the caller can pick another);
+// last the folder is flushed, so a file reported written survives a power cut. On any failure
+// nothing is left under `path`.
+bool WriteNewFile(const std::string& path, const std::string& data, bool* taken, std::string* error);
+
+struct NewFile {
+  std::string path;
+  std::string data;
+};
+// Creates several new files as WriteNewFile creates one, all of them or none: every file is
+// written and flushed before any is named, and should one name be taken (*taken) or fail, the
+// files named before it are removed again.
+bool WriteNewFiles(const std::vector<NewFile>& files, bool* taken, std::string* error);
+
+// For tests: called with the final path right before a written file is given its name, to let
+// another writer take that name first. Empty by default.
+void SetBeforeNamingHook(std::function<void(const std::string& path)> hook);
+
 // Removes a file; true when it is gone afterwards (also when it was never there).
 bool RemoveFile(const std::string& path, std::string* error);
 // Hands a file the program has just saved over to the user. On the desktop it already sits in

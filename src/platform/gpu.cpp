@@ -20,19 +20,24 @@ struct Texture {
   GLuint fbo = 0;
   GLuint stencil = 0;
   int w = 0, h = 0;
+  bool coverage = false;  // one channel: white with that coverage
 };
 
 struct Image {
   Texture* texture = nullptr;  // null for the screen
+  bool sub = false;            // a region of another image's texture, which it does not own
   int x0 = 0, y0 = 0, w = 0, h = 0;
   // A screen layer: drawn in logical pixels through `layerMap`, like the screen it mirrors.
   bool screenLike = false;
   ScreenMap layerMap;
+  // What has been drawn on a screen layer since it was cleared, in logical pixels (empty when
+  // x0 > x1), so compositing it copies every pixel drawn and no more.
+  float drawnX0 = 1, drawnY0 = 1, drawnX1 = 0, drawnY1 = 0;
 };
 
 struct Shader {
   GLuint program = 0;
-  GLint projLoc = -1, imageLoc = -1, sizeLoc = -1;
+  GLint projLoc = -1, imageLoc = -1, sizeLoc = -1, coverageLoc = -1;
 };
 
 namespace {
@@ -59,6 +64,7 @@ struct Command {
   const char* uniformNames[kMaxUniforms];
   float uniformValues[kMaxUniforms];
   float sourceW, sourceH;
+  bool coverage;  // the texture is a coverage image
 };
 
 Image screenImage;
@@ -67,7 +73,7 @@ GLuint vao = 0, vbo = 0, ebo = 0;
 size_t vboCapacity = 0, eboCapacity = 0;
 
 std::vector<GpuVertex> vertices;
-std::vector<uint16_t> indices;
+std::vector<uint32_t> indices;
 std::vector<Command> commands;
 
 const char* kVertexSource = R"(
@@ -84,12 +90,17 @@ void main() {
 }
 )";
 
+// A coverage image reads as white with its one channel as the (premultiplied) alpha.
 const char* kPaintFragment = R"(
 uniform sampler2D Image0;
+uniform float Coverage;
 in vec2 SrcPos;
 in vec4 Color;
 out vec4 FragColor;
-void main() { FragColor = texture(Image0, SrcPos) * Color; }
+void main() {
+  vec4 t = texture(Image0, SrcPos);
+  FragColor = mix(t, t.rrrr, Coverage) * Color;
+}
 )";
 
 const char* kCustomPrelude = R"(
@@ -160,6 +171,7 @@ bool Link(const std::string& fragment, Shader* shader, std::string* error) {
   shader->projLoc = glGetUniformLocation(p, "Proj");
   shader->imageLoc = glGetUniformLocation(p, "Image0");
   shader->sizeLoc = glGetUniformLocation(p, "Image0Size");
+  shader->coverageLoc = glGetUniformLocation(p, "Coverage");
   return true;
 }
 
@@ -200,18 +212,23 @@ void BindTarget(Image* target, float proj[4]) {
     proj[2] = static_cast<float>(2.0 * m.offX / m.deviceW - 1.0);
     proj[3] = static_cast<float>(1.0 - 2.0 * m.offY / m.deviceH);
   } else if (target->screenLike) {
+    // Rows bottom-up like the window's framebuffer: pixel centres that fall exactly on a shape's
+    // edge are then decided the same way as on the screen, so the layer is the screen's picture.
     const ScreenMap& m = target->layerMap;
     Texture* t = target->texture;
     EnsureFramebuffer(t);
     glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
     glViewport(0, 0, t->w, t->h);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<int>(std::lround(m.offX)), static_cast<int>(std::lround(m.offY)),
-              static_cast<int>(std::lround(kLogicalW * m.scale)), static_cast<int>(std::lround(kLogicalH * m.scale)));
+    int sx = static_cast<int>(std::lround(m.offX));
+    int sy = static_cast<int>(std::lround(m.offY));
+    int sw = static_cast<int>(std::lround(kLogicalW * m.scale));
+    int sh = static_cast<int>(std::lround(kLogicalH * m.scale));
+    glScissor(sx, t->h - sy - sh, sw, sh);
     proj[0] = static_cast<float>(2.0 * m.scale / t->w);
-    proj[1] = static_cast<float>(2.0 * m.scale / t->h);
+    proj[1] = static_cast<float>(-2.0 * m.scale / t->h);
     proj[2] = static_cast<float>(2.0 * m.offX / t->w - 1.0);
-    proj[3] = static_cast<float>(2.0 * m.offY / t->h - 1.0);
+    proj[3] = static_cast<float>(1.0 - 2.0 * m.offY / t->h);
   } else {
     Texture* t = target->texture;
     EnsureFramebuffer(t);
@@ -226,11 +243,17 @@ void BindTarget(Image* target, float proj[4]) {
   }
 }
 
-Command& CommandFor(Image* target, GLuint texture, Mode mode, Shader* shader, size_t newVertices) {
+// The GL names of the coverage images (few: the shared atlas).
+std::vector<GLuint> coverageTextures;
+bool CoverageTexture(GLuint texture) {
+  return std::find(coverageTextures.begin(), coverageTextures.end(), texture) != coverageTextures.end();
+}
+
+Command& CommandFor(Image* target, GLuint texture, Mode mode, Shader* shader) {
   if (!commands.empty()) {
     Command& last = commands.back();
     if (last.target == target && last.texture == texture && last.mode == mode && last.shader == shader &&
-        mode == Mode::Paint && last.vtxCount + newVertices <= 65535) {
+        mode == Mode::Paint) {
       return last;
     }
   }
@@ -241,14 +264,15 @@ Command& CommandFor(Image* target, GLuint texture, Mode mode, Shader* shader, si
   c.shader = shader;
   c.vtxOffset = static_cast<uint32_t>(vertices.size());
   c.idxOffset = static_cast<uint32_t>(indices.size());
+  c.coverage = CoverageTexture(texture);
   commands.push_back(c);
   return commands.back();
 }
 
-void Append(Command& c, const GpuVertex* vs, size_t nv, const uint16_t* is, size_t ni) {
+void Append(Command& c, const GpuVertex* vs, size_t nv, const uint32_t* is, size_t ni) {
   uint32_t base = c.vtxCount;
   vertices.insert(vertices.end(), vs, vs + nv);
-  for (size_t i = 0; i < ni; ++i) indices.push_back(static_cast<uint16_t>(is[i] + base));
+  for (size_t i = 0; i < ni; ++i) indices.push_back(static_cast<uint32_t>(is[i] + base));
   c.vtxCount += static_cast<uint32_t>(nv);
   c.idxCount += static_cast<uint32_t>(ni);
 }
@@ -282,8 +306,19 @@ void Convert(std::span<const Vertex> in, Image* source, bool premultiply, std::v
 
 std::vector<GpuVertex> scratch;
 
-void Submit(Image* target, Image* source, std::span<const uint16_t> idx, Mode mode) {
-  Command& c = CommandFor(target, TextureOf(source), mode, nullptr, scratch.size());
+void NoteDrawn(Image* target, std::span<const GpuVertex> vs) {
+  if (!target->screenLike) return;
+  for (const GpuVertex& v : vs) {
+    target->drawnX0 = std::min(target->drawnX0, v.x);
+    target->drawnY0 = std::min(target->drawnY0, v.y);
+    target->drawnX1 = std::max(target->drawnX1, v.x);
+    target->drawnY1 = std::max(target->drawnY1, v.y);
+  }
+}
+
+void Submit(Image* target, Image* source, std::span<const uint32_t> idx, Mode mode) {
+  if (mode != Mode::StencilCover) NoteDrawn(target, scratch);
+  Command& c = CommandFor(target, TextureOf(source), mode, nullptr);
   Append(c, scratch.data(), scratch.size(), idx.data(), idx.size());
 }
 
@@ -307,7 +342,7 @@ void UploadBuffers() {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, vertices.data());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-  size_t ibytes = indices.size() * sizeof(uint16_t);
+  size_t ibytes = indices.size() * sizeof(uint32_t);
   if (ibytes > eboCapacity) {
     eboCapacity = std::max(ibytes, eboCapacity * 2);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, eboCapacity, nullptr, GL_STREAM_DRAW);
@@ -339,24 +374,50 @@ void GpuInit() {
   commands.reserve(256);
 }
 
+void GpuShutdown() {
+  FlushDrawing();
+  glDeleteProgram(paintShader.program);
+  paintShader = Shader{};
+  glDeleteBuffers(1, &ebo);
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  vao = vbo = ebo = 0;
+  vboCapacity = eboCapacity = 0;
+  std::vector<GpuVertex>().swap(vertices);
+  std::vector<uint32_t>().swap(indices);
+  std::vector<Command>().swap(commands);
+  std::vector<GpuVertex>().swap(scratch);
+}
+
 Image* Screen() { return &screenImage; }
 
-static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
+// One texture with nearest sampling and clamped edges, as every image of the program has. A
+// blank one is cleared by the GPU rather than uploaded from a buffer of zeros: a large blank image
+// then costs no second copy of its size in memory, nor the time to fill and send it.
+static Image* MakeImage(int w, int h, bool coverage, const uint8_t* premultiplied) {
   auto* t = new Texture;
   t->w = w;
   t->h = h;
+  t->coverage = coverage;
   glGenTextures(1, &t->tex);
   glBindTexture(GL_TEXTURE_2D, t->tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  std::vector<uint8_t> zeros;
-  if (!premultiplied) {
-    zeros.assign(static_cast<size_t>(w) * h * 4, 0);
-    premultiplied = zeros.data();
+  if (coverage) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
   }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+  if (!premultiplied) {
+    EnsureFramebuffer(t);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (coverage) coverageTextures.push_back(t->tex);
   auto* img = new Image;
   img->texture = t;
   img->w = w;
@@ -364,7 +425,9 @@ static Image* MakeImage(int w, int h, const uint8_t* premultiplied) {
   return img;
 }
 
-Image* NewImage(int w, int h) { return MakeImage(w, h, nullptr); }
+Image* NewImage(int w, int h) { return MakeImage(w, h, false, nullptr); }
+
+Image* NewCoverageImage(int w, int h) { return MakeImage(w, h, true, nullptr); }
 
 Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
   std::vector<uint8_t> pm(static_cast<size_t>(w) * h * 4);
@@ -375,12 +438,13 @@ Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
     pm[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
     pm[i + 3] = static_cast<uint8_t>(a);
   }
-  return MakeImage(w, h, pm.data());
+  return MakeImage(w, h, false, pm.data());
 }
 
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1) {
   auto* img = new Image;
   img->texture = parent->texture;
+  img->sub = true;
   img->x0 = x0;
   img->y0 = y0;
   img->w = x1 - x0;
@@ -420,7 +484,7 @@ void DeviceToTarget(const Image* target, double dx, double dy, double* x, double
   }
 }
 
-void DrawTriangles(Image* target, std::span<const Vertex> vs, std::span<const uint16_t> is, Image* source,
+void DrawTriangles(Image* target, std::span<const Vertex> vs, std::span<const uint32_t> is, Image* source,
                    FillRule rule) {
   if (vs.empty() || is.empty()) return;
   Convert(vs, source, true, &scratch);
@@ -446,12 +510,12 @@ void DrawTriangles(Image* target, std::span<const Vertex> vs, std::span<const ui
   quad[1].dstX = x1; quad[1].dstY = y0;
   quad[2].dstX = x1; quad[2].dstY = y1;
   quad[3].dstX = x0; quad[3].dstY = y1;
-  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  static const uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
   Convert(quad, source, true, &scratch);
   Submit(target, source, kQuad, Mode::StencilCover);
 }
 
-void DrawTrianglesPremultiplied(Image* target, std::span<const Vertex> vs, std::span<const uint16_t> is,
+void DrawTrianglesPremultiplied(Image* target, std::span<const Vertex> vs, std::span<const uint32_t> is,
                                 Image* source) {
   if (vs.empty() || is.empty()) return;
   Convert(vs, source, false, &scratch);
@@ -469,7 +533,7 @@ void DrawImage(Image* target, Image* source, const Affine& placement, ColorScale
     q[i] = {static_cast<float>(x), static_cast<float>(y), sx + static_cast<float>(corners[i][0]),
             sy + static_cast<float>(corners[i][1]), scale.r, scale.g, scale.b, scale.a};
   }
-  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  static const uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
   DrawTrianglesPremultiplied(target, q, kQuad, source);
 }
 
@@ -484,6 +548,13 @@ Shader* CompileShader(std::string_view source, std::string* error) {
   return s;
 }
 
+void FreeShader(Shader* shader) {
+  if (!shader) return;
+  FlushDrawing();
+  glDeleteProgram(shader->program);
+  delete shader;
+}
+
 void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
                     std::span<const std::pair<const char*, float>> uniforms, Image* source) {
   float w = static_cast<float>(source->w), h = static_cast<float>(source->h);
@@ -496,20 +567,21 @@ void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
     q[i] = {static_cast<float>(x), static_cast<float>(y), source->x0 + corners[i][0],
             source->y0 + corners[i][1], 1, 1, 1, 1};
   }
-  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-  Command& c = CommandFor(target, TextureOf(source), Mode::Custom, shader, 4);
+  static const uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  Command& c = CommandFor(target, TextureOf(source), Mode::Custom, shader);
   c.uniformCount = static_cast<int>(std::min<size_t>(uniforms.size(), kMaxUniforms));
   for (int i = 0; i < c.uniformCount; ++i) {
     c.uniformNames[i] = uniforms[i].first;
     c.uniformValues[i] = uniforms[i].second;
   }
   TexSize(source, &c.sourceW, &c.sourceH);
+  NoteDrawn(target, q);
   Append(c, q, 4, kQuad, 6);
 }
 
 Image* NewScreenLayer() {
   const ScreenMap& m = CurrentMap();
-  Image* img = MakeImage(m.deviceW, m.deviceH, nullptr);
+  Image* img = MakeImage(m.deviceW, m.deviceH, false, nullptr);
   img->screenLike = true;
   img->layerMap = m;
   return img;
@@ -518,9 +590,14 @@ Image* NewScreenLayer() {
 void FreeImage(Image* image) {
   if (!image || !image->texture) return;
   FlushDrawing();  // pending commands may still name it
+  if (image->sub) {
+    delete image;  // the pixels belong to the image it was cut from
+    return;
+  }
   Texture* t = image->texture;
   if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
   if (t->stencil) glDeleteRenderbuffers(1, &t->stencil);
+  std::erase(coverageTextures, t->tex);  // GL may hand the name out again
   glDeleteTextures(1, &t->tex);
   delete t;
   delete image;
@@ -532,6 +609,8 @@ bool ScreenLayerFits(const Image* layer) {
 }
 
 void ClearImage(Image* image) {
+  image->drawnX0 = image->drawnY0 = 1;
+  image->drawnX1 = image->drawnY1 = 0;
   Command c{};
   c.target = image;
   c.mode = Mode::Clear;
@@ -540,22 +619,30 @@ void ClearImage(Image* image) {
   commands.push_back(c);
 }
 
-void DrawScreenLayer(Image* screen, Image* layer, double x0, double y0, double x1, double y1) {
+void DrawScreenLayer(Image* screen, Image* layer) {
   // Layer pixels are device pixels: each is placed back at the logical position it was drawn
   // for, so the screen's own mapping lands every texel on its device pixel. Only the device
-  // pixels of the given logical region are copied.
+  // pixels under what was drawn are copied.
+  if (layer->drawnX0 > layer->drawnX1) return;
+  const double x0 = layer->drawnX0, y0 = layer->drawnY0, x1 = layer->drawnX1, y1 = layer->drawnY1;
   const ScreenMap& m = layer->layerMap;
   const double dx0 = std::clamp(std::floor(m.offX + x0 * m.scale), 0.0, double(layer->w));
   const double dy0 = std::clamp(std::floor(m.offY + y0 * m.scale), 0.0, double(layer->h));
   const double dx1 = std::clamp(std::ceil(m.offX + x1 * m.scale), 0.0, double(layer->w));
   const double dy1 = std::clamp(std::ceil(m.offY + y1 * m.scale), 0.0, double(layer->h));
+  // The layer's rows run bottom-up, like the window's.
   auto corner = [&](double dx, double dy) {
     return Vertex{static_cast<float>((dx - m.offX) / m.scale), static_cast<float>((dy - m.offY) / m.scale),
-                  static_cast<float>(dx), static_cast<float>(dy), 1, 1, 1, 1};
+                  static_cast<float>(dx), static_cast<float>(layer->h - dy), 1, 1, 1, 1};
   };
   const Vertex q[4] = {corner(dx0, dy0), corner(dx1, dy0), corner(dx1, dy1), corner(dx0, dy1)};
-  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  static const uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
   DrawTrianglesPremultiplied(screen, q, kQuad, layer);
+}
+
+void WriteImageCoverage(Image* image, int x, int y, int w, int h, const uint8_t* coverage) {
+  glBindTexture(GL_TEXTURE_2D, image->texture->tex);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, image->x0 + x, image->y0 + y, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage);
 }
 
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* rgba) {
@@ -572,6 +659,7 @@ void FlushDrawing() {
   Image* boundTarget = nullptr;
   Shader* boundShader = nullptr;
   uint32_t boundFirstVertex = UINT32_MAX;
+  int boundCoverage = -1;
   float proj[4] = {1, 1, 0, 0};
   for (const Command& c : commands) {
     if (c.target != boundTarget) {
@@ -585,6 +673,11 @@ void FlushDrawing() {
       glUniform4fv(sh->projLoc, 1, proj);
       glUniform1i(sh->imageLoc, 0);
       boundShader = sh;
+      boundCoverage = -1;
+    }
+    if (sh->coverageLoc >= 0 && boundCoverage != static_cast<int>(c.coverage)) {
+      glUniform1f(sh->coverageLoc, c.coverage ? 1.0f : 0.0f);
+      boundCoverage = c.coverage;
     }
     if (c.mode == Mode::Custom) {
       if (sh->sizeLoc >= 0) glUniform2f(sh->sizeLoc, c.sourceW, c.sourceH);
@@ -593,7 +686,7 @@ void FlushDrawing() {
       }
     }
     if (c.mode == Mode::Clear) {
-      glDisable(GL_SCISSOR_TEST);
+      // The target's scissor stays on: a sub-image clears its own pixels, not its parent's.
       glClearColor(0, 0, 0, 0);
       glStencilMask(0xff);
       glClear(GL_COLOR_BUFFER_BIT | (c.target->texture && c.target->texture->stencil ? GL_STENCIL_BUFFER_BIT : 0));
@@ -627,8 +720,8 @@ void FlushDrawing() {
       PointAttributesAt(c.vtxOffset);
       boundFirstVertex = c.vtxOffset;
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.idxCount), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(c.idxOffset) * sizeof(uint16_t)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.idxCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(c.idxOffset) * sizeof(uint32_t)));
   }
   glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -657,11 +750,18 @@ void BeginScreenFrame() {
 std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h) {
   FlushDrawing();
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
-  if (IsScreen(target)) {
-    const ScreenMap& m = CurrentMap();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (IsScreen(target) || target->screenLike) {
+    // Rows bottom-up: the window's framebuffer and the screen layers.
+    int rows = CurrentMap().deviceH;
+    if (target->screenLike) {
+      EnsureFramebuffer(target->texture);
+      glBindFramebuffer(GL_FRAMEBUFFER, target->texture->fbo);
+      rows = target->texture->h;
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     std::vector<uint8_t> raw(out.size());
-    glReadPixels(x, m.deviceH - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(x, rows - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     for (int row = 0; row < h; ++row) {
       std::memcpy(&out[static_cast<size_t>(row) * w * 4], &raw[static_cast<size_t>(h - 1 - row) * w * 4],
                   static_cast<size_t>(w) * 4);

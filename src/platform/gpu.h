@@ -3,7 +3,7 @@
 // (640 x 480 for the screen, the image's own pixels otherwise); the screen's mapping to device
 // pixels lives in app.cpp and is applied here, so shapes are rasterised at device resolution.
 //
-// Drawing is batched into one draw list per frame (plain vertex and 16-bit index buffers with
+// Drawing is batched into one draw list per frame (plain vertex and 32-bit index buffers with
 // one small command per texture/state change) and flushed at the end of the frame, before a
 // read-back, or when the target changes.
 #include <cstdint>
@@ -46,7 +46,7 @@ enum class FillRule {
 
 // Draws indexed triangles sampling `source` (nearest), blended source-over.
 // Anti-aliasing is not offered: every shape of the program has hard edges.
-void DrawTriangles(Image* target, std::span<const Vertex> vertices, std::span<const uint16_t> indices,
+void DrawTriangles(Image* target, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                    Image* source, FillRule rule);
 
 // Draws `source` placed by `placement` (source pixels to target pixels), nearest sampling.
@@ -61,6 +61,8 @@ void DrawImage(Image* target, Image* source, const Affine& placement, ColorScale
 struct Shader;
 // Compiles; on failure returns null and puts the compiler's text in *error.
 Shader* CompileShader(std::string_view source, std::string* error);
+// Releases a compiled shader. Null is ignored.
+void FreeShader(Shader* shader);
 // Draws a rectangle as large as `source`, placed by `placement`, through `shader`.
 void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
                     std::span<const std::pair<const char*, float>> uniforms, Image* source);
@@ -69,14 +71,15 @@ void DrawShaderRect(Image* target, Shader* shader, const Affine& placement,
 // at the window's device resolution), composited onto the screen texel for pixel in one quad.
 // For pictures that many small shapes make and that change rarely.
 Image* NewScreenLayer();
-// Releases a whole image made by NewImage, NewImageRGBA or NewScreenLayer (not a sub-image).
+// Releases an image: one made by NewImage, NewImageRGBA or NewScreenLayer with its pixels, a
+// sub-image only itself (free sub-images before the image they were cut from). Null is ignored.
 void FreeImage(Image* image);
 // False once the window's drawable has changed size since the layer was made.
 bool ScreenLayerFits(const Image* layer);
 // Makes every pixel transparent (queued in order with the drawing).
 void ClearImage(Image* image);
-// Copies the part of the layer under the logical rectangle (x0, y0)-(x1, y1) onto the screen.
-void DrawScreenLayer(Image* screen, Image* layer, double x0, double y0, double x1, double y1);
+// Copies onto the screen every pixel drawn on the layer since it was last cleared.
+void DrawScreenLayer(Image* screen, Image* layer);
 
 // Device pixels of the target as RGBA bytes, rows top to bottom (flushes pending drawing first).
 // For the screen, (x, y) are device pixels of the window; for an image, its own pixels.
@@ -85,9 +88,14 @@ std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h);
 // Like DrawTriangles, but the vertex colours are already premultiplied multipliers of the
 // source's premultiplied colour (images and text use this; their colour scale is applied as is).
 void DrawTrianglesPremultiplied(Image* target, std::span<const Vertex> vertices,
-                                std::span<const uint16_t> indices, Image* source);
-// Replaces a region of an image's pixels with premultiplied RGBA bytes (the glyph atlas).
+                                std::span<const uint32_t> indices, Image* source);
+// Replaces a region of an image's pixels with premultiplied RGBA bytes.
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* premultipliedRgba);
+// A transparent image of one channel, a quarter of an RGBA image's memory: drawn, it reads as
+// white with that channel as coverage, which is all glyphs and the shapes' white pixel need.
+Image* NewCoverageImage(int w, int h);
+// Replaces a region of a coverage image, one byte per pixel.
+void WriteImageCoverage(Image* image, int x, int y, int w, int h, const uint8_t* coverage);
 // Device pixels per target pixel (the screen's scale; 1 for images).
 double TargetScale(const Image* target);
 // The device position of a target point and back (identity for images).
@@ -101,5 +109,6 @@ void FinishGpu();
 void GpuInit();           // after the GL context exists
 void BeginScreenFrame();  // clears the window black and readies the screen target
 void FlushDrawing();      // submits everything pending
+void GpuShutdown();       // releases the GL objects of GpuInit, before the context goes
 
 }  // namespace platform

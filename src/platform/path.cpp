@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform {
 
@@ -27,30 +28,34 @@ bool Near(PathPoint a, float x, float y) { return std::fabs(a.x - x) < 0.01f && 
 }  // namespace
 
 namespace {
-std::vector<std::vector<Subpath>*>& Pool() {
-  static std::vector<std::vector<Subpath>*> pool;
+// The pool owns the storage no path is using. Every path asks for it in its constructor, so the
+// pool is made before any path and released after the last one, at exit.
+std::vector<std::unique_ptr<std::vector<Subpath>>>& Pool() {
+  static std::vector<std::unique_ptr<std::vector<Subpath>>> pool;
   return pool;
+}
+
+std::vector<Subpath>* TakeStore() {
+  auto& pool = Pool();
+  if (pool.empty()) return new std::vector<Subpath>;
+  std::vector<Subpath>* store = pool.back().release();
+  pool.pop_back();
+  return store;
+}
+
+void GiveBack(std::vector<Subpath>* store, size_t used) {
+  if (!store) return;
+  for (size_t i = 0; i < used; ++i) {
+    (*store)[i].points.clear();
+    (*store)[i].closed = false;
+  }
+  Pool().emplace_back(store);
 }
 }  // namespace
 
-Path::Path() {
-  auto& pool = Pool();
-  if (pool.empty()) {
-    store_ = new std::vector<Subpath>;
-  } else {
-    store_ = pool.back();
-    pool.pop_back();
-  }
-}
+Path::Path() : store_(TakeStore()) {}
 
-Path::~Path() {
-  if (!store_) return;
-  for (size_t i = 0; i < used_; ++i) {
-    (*store_)[i].points.clear();
-    (*store_)[i].closed = false;
-  }
-  Pool().push_back(store_);
-}
+Path::~Path() { GiveBack(store_, used_); }
 
 Path::Path(const Path& other) : Path() { *this = other; }
 
@@ -65,18 +70,29 @@ Path& Path::operator=(const Path& other) {
   return *this;
 }
 
+// A moved-from path is empty and usable: it takes storage from the pool when it next grows.
 Path::Path(Path&& other) noexcept : store_(other.store_), used_(other.used_) {
   other.store_ = nullptr;
   other.used_ = 0;
 }
 
 Path& Path::operator=(Path&& other) noexcept {
-  std::swap(store_, other.store_);
-  std::swap(used_, other.used_);
+  if (this == &other) return *this;
+  GiveBack(store_, used_);
+  store_ = other.store_;
+  used_ = other.used_;
+  other.store_ = nullptr;
+  other.used_ = 0;
   return *this;
 }
 
+std::span<const Subpath> Path::Subpaths() const {
+  if (!store_) return {};
+  return {store_->data(), used_};
+}
+
 Subpath& Path::NewSubpath() {
+  if (!store_) store_ = TakeStore();
   if (used_ == store_->size()) store_->emplace_back();
   Subpath& sp = (*store_)[used_++];
   sp.points.clear();
@@ -191,12 +207,12 @@ void TessellateFill(const Path& path, Triangles* out) {
     // A closing point that repeats the first adds only an empty triangle to the fan.
     size_t count = sp.points.size();
     if (count > 3 && sp.points.back().x == sp.points.front().x && sp.points.back().y == sp.points.front().y) --count;
-    auto base = static_cast<uint16_t>(out->points.size());
+    auto base = static_cast<uint32_t>(out->points.size());
     out->points.insert(out->points.end(), sp.points.begin(), sp.points.begin() + static_cast<long>(count));
     for (size_t i = 2; i < count; ++i) {
       out->indices.push_back(base);
-      out->indices.push_back(static_cast<uint16_t>(base + i - 1));
-      out->indices.push_back(static_cast<uint16_t>(base + i));
+      out->indices.push_back(static_cast<uint32_t>(base + i - 1));
+      out->indices.push_back(static_cast<uint32_t>(base + i));
     }
   }
 }
@@ -214,8 +230,8 @@ int AddQuad(Triangles* out, PathPoint a, PathPoint b, double hw) {
   out->points.push_back({static_cast<float>(b.x + nx), static_cast<float>(b.y + ny)});
   out->points.push_back({static_cast<float>(b.x - nx), static_cast<float>(b.y - ny)});
   out->points.push_back({static_cast<float>(a.x - nx), static_cast<float>(a.y - ny)});
-  const uint16_t q[6] = {0, 1, 2, 0, 2, 3};
-  for (uint16_t i : q) out->indices.push_back(static_cast<uint16_t>(base + i));
+  const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+  for (uint32_t i : q) out->indices.push_back(static_cast<uint32_t>(base + i));
   return base;
 }
 
@@ -256,9 +272,9 @@ void AddJoin(Triangles* out, PathPoint p, double d1x, double d1y, double d2x, do
   int prev = first;
   for (int i = 1; i <= n; ++i) {
     int cur = (i == n && last >= 0) ? last : vertex(a0 + sweep * i / n);
-    out->indices.push_back(static_cast<uint16_t>(centre));
-    out->indices.push_back(static_cast<uint16_t>(prev));
-    out->indices.push_back(static_cast<uint16_t>(cur));
+    out->indices.push_back(static_cast<uint32_t>(centre));
+    out->indices.push_back(static_cast<uint32_t>(prev));
+    out->indices.push_back(static_cast<uint32_t>(cur));
     prev = cur;
   }
 }

@@ -38,19 +38,19 @@ class Path {
   void ArcTo(float x1, float y1, float x2, float y2, float radius);
   void Close();
 
-  std::span<const Subpath> Subpaths() const { return {store_->data(), used_}; }
+  std::span<const Subpath> Subpaths() const;
 
  private:
   Subpath& NewSubpath();
   Subpath& Last() { return (*store_)[used_ - 1]; }
 
-  std::vector<Subpath>* store_;  // from the pool; the first used_ entries are this path's
+  std::vector<Subpath>* store_;  // from the pool (null once moved from); the first used_ entries are this path's
   size_t used_ = 0;
 };
 
 struct Triangles {
   std::vector<PathPoint> points;
-  std::vector<uint16_t> indices;
+  std::vector<uint32_t> indices;  // 32-bit: one path may have more than 65,535 points
   // True when no two triangles overlap, so even-odd gives the same pixels as painting them all.
   bool overlapFree = true;
 };

@@ -23,6 +23,8 @@ std::mt19937_64& Shared() {
 void Reseed(uint64_t seed) { Shared().seed(seed); }
 
 int64_t DrawBelow(int64_t n) {
+  // A range of one value (or none) has one answer; the distribution is undefined there.
+  if (n <= 1) return 0;
   std::uniform_int_distribution<int64_t> dist(0, n - 1);
   return dist(Shared());
 }

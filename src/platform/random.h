@@ -11,7 +11,7 @@ std::mt19937_64& ShuffleSource();
 
 // The reseedable program-wide generator.
 void Reseed(uint64_t seed);
-// Uniform in [0, n); n must be positive.
+// Uniform in [0, n); 0 when n is 1 or less.
 int64_t DrawBelow(int64_t n);
 
 // Wall-clock time in nanoseconds since the Unix epoch.

@@ -2,18 +2,14 @@
 #include <cmath>
 
 #include "platform/app.h"
-#include "platform/input.h"
 
 // What every edition shares of the window: the one mapping between the logical screen and the
-// drawable's device pixels, and the input state the backend fills each tick.
+// drawable's device pixels.
 namespace platform {
 
 namespace {
 ScreenMap currentMap;
-InputState input;
 }  // namespace
-
-InputState& Input() { return input; }
 
 ScreenMap MapFor(int deviceW, int deviceH) {
   ScreenMap m;

@@ -16,8 +16,13 @@ struct Font;  // parsed font bytes (the bytes must outlive it)
 struct Face;  // a font at one size, with its glyph cache
 
 Font* ParseFont(std::span<const uint8_t> bytes, std::string* error);
-// `fallback` may be null. The em is sizePx * dpi / 72 logical pixels.
+// Releases a font; every face made from it must be freed first. Null is ignored.
+void FreeFont(Font* font);
+// `fallback` may be null. The em is sizePx * dpi / 72 logical pixels. The fonts must outlive
+// the face.
 Face* NewFace(Font* font, Font* fallback, double sizePx, double dpi);
+// Releases a face. Its glyphs stay in the atlas until the atlas recycles them. Null is ignored.
+void FreeFace(Face* face);
 // Distance from the top of the first line's box to its baseline, in logical pixels.
 double FaceAscent(const Face* face);
 

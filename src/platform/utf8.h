@@ -23,6 +23,12 @@ inline int DecodeUtf8(std::string_view s, size_t* i) {
     }
     cp = (cp << 6) | (c & 0x3F);
   }
+  // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not characters either.
+  static constexpr int kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    *i += 1;
+    return 0xFFFD;
+  }
   *i += len;
   return cp;
 }

@@ -19,7 +19,8 @@ bool NotYetCounter(Counter counter);
 bool LongPush(Counter counter, bool held, int64_t threshold);
 void ModeShift(bool autoFlag, bool fastFlag, bool muteFlag);
 
-// Back to idle: a save that failed leaves its counter ready for another try.
+// Re-arms the counter after a failed action: it counts again, and a click is accepted again,
+// only after the key has been seen released, so a key still held does not repeat the action.
 void ClearCounter(Counter counter);
 
 // For tests: the raw counter value.

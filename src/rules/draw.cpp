@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "loadnames/loadnames.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -414,6 +415,8 @@ bool Apply(const std::string& rosterFile, std::vector<std::string>* member, cons
     return false;
   };
   if (!platform::ReadWholeFile(path, &text, &error)) return refuse({0, "ルールのファイルを読めません"});
+  // Saved by Notepad or a spreadsheet, the file may well be Shift_JIS, like a roster.
+  text = loadnames::DecodeText(std::move(text));
 
   std::vector<Rule> rules;
   Problem problem;

@@ -30,7 +30,7 @@ struct Problem {
   std::string text;
 };
 
-// Reads the rules file's text (UTF-8). False with the first problem when a line is not a rule.
+// Reads the rules file's text (UTF-8; Apply decodes a Shift_JIS file first). False with the first problem when a line is not a rule.
 bool Parse(std::string_view text, std::vector<Rule>* rules, Problem* problem);
 
 // A saved chart: one row per row of desks, one name per desk ("" where nobody sits).

@@ -124,7 +124,9 @@ void remember(ClassPicture* p) {
   p->rows = YnumMx;
 }
 
-void drawClass(show::Image* target) {
+}  // namespace
+
+void DrawClassPicture(show::Image* target) {
   show::ShowPathStd(target, show::BoxPath(220, 420, 10, 40), true, 0, 0xFFFFFF, 1, false);
   show::PrintShowStd(target, "きょうたく", mainF, 285, 13, 1, 0x000000, 1);
   const Grid& grid = *ClassSeat;
@@ -135,9 +137,18 @@ void drawClass(show::Image* target) {
   }
 }
 
+void Finit(std::span<const uint8_t> regularFont) { show::GetNewFontBin(&mainF, regularFont, 15, 72); }
+
+namespace {
+// The classroom drawn once into a screen layer (see ShowClass), made on first use.
+show::Image* classLayer = nullptr;
 }  // namespace
 
-void Finit(std::span<const uint8_t> regularFont) { show::GetNewFontBin(&mainF, regularFont, 15, 72); }
+void Quit() {
+  platform::FreeImage(classLayer);
+  classLayer = nullptr;
+  show::FreeFontBin(&mainF);
+}
 
 void LoadSeatsAtHere(Grid& grid) { ClassSeat = &grid; }
 
@@ -150,11 +161,12 @@ void InitGetSeat() {
       if (grid[y][x] == pl) Gap.emplace_back(static_cast<int>(y), static_cast<int>(x));
     }
   }
-  XnumMx = static_cast<int>(grid[0].size());
-  YnumMx = static_cast<int>(grid.size());
-  xsize = (xScope2 - xScope1) / XnumMx;
-  ysize = (yScope2 - yScope1) / YnumMx;
-  colsize = 255.0 / YnumMx;
+  // A grid with no rows or no columns has no cells to size: nothing is drawn and no desk is hit.
+  XnumMx = grid.empty() ? 0 : static_cast<int>(grid[0].size());
+  YnumMx = XnumMx == 0 ? 0 : static_cast<int>(grid.size());
+  xsize = XnumMx == 0 ? 0 : (xScope2 - xScope1) / XnumMx;
+  ysize = YnumMx == 0 ? 0 : (yScope2 - yScope1) / YnumMx;
+  colsize = YnumMx == 0 ? 0 : 255.0 / YnumMx;
   FisherYates(Gap);
 }
 
@@ -220,7 +232,7 @@ void ShowClass(show::Image* screen) {
   // Hundreds of small desks cost a software rasteriser more than the frame budget, yet the
   // picture changes only when a desk or the roster does: draw it into a screen layer then, and
   // composite that layer every frame.
-  static show::Image* layer = nullptr;
+  show::Image*& layer = classLayer;
   static ClassPicture shown;
   if (!layer || !platform::ScreenLayerFits(layer) || !stillShows(shown)) {
     if (layer && !platform::ScreenLayerFits(layer)) {
@@ -229,11 +241,11 @@ void ShowClass(show::Image* screen) {
     }
     if (!layer) layer = platform::NewScreenLayer();
     platform::ClearImage(layer);
-    drawClass(layer);
+    DrawClassPicture(layer);
     remember(&shown);
   }
-  // The teacher's desk and the cells lie within x 50..590, y 10..430.
-  platform::DrawScreenLayer(screen, layer, xScope1, 10, xScope2, yScope2);
+  // Names may run past the outer desks: the layer copies whatever was drawn on it.
+  platform::DrawScreenLayer(screen, layer);
   drawHighlight(screen);
 }
 

@@ -42,6 +42,8 @@ extern bool brBol;
 extern show::Face* mainF;
 
 void Finit(std::span<const uint8_t> regularFont);
+// Releases the face and the classroom's picture.
+void Quit();
 void LoadSeatsAtHere(Grid& grid);
 // Rebuilds and shuffles Gap and recomputes the cell geometry; sekinum goes back to 0.
 void InitGetSeat();
@@ -56,6 +58,9 @@ bool Fin(int64_t NumberOfMenberMentioned);
 Seat PointSeats(int x, int y);
 int64_t YcolorSet(int y);
 void LetBright(Seat at);
+// Draws the teacher's desk and every cell (with the highlight) through a cached picture.
 void ShowClass(show::Image* screen);
+// The teacher's desk and every cell drawn straight onto `target`: the picture ShowClass caches.
+void DrawClassPicture(show::Image* target);
 
 }  // namespace seats

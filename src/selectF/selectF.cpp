@@ -52,6 +52,12 @@ void Finit(std::span<const uint8_t> regular, std::span<const uint8_t> heavy) {
   show::GetNewFontBin(&fWhenShowSmall, regular, 12, 72);
 }
 
+void Quit() {
+  show::FreeFontBin(&fWhenShowSmall);
+  show::FreeFontBin(&fWhenShowBig);
+  show::FreeFontBin(&fWhenShow);
+}
+
 void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules) {
   fileNames = names;
   withRules = rules;

@@ -31,6 +31,8 @@ extern button::Button afterSelButton[afterF];
 
 // Makes the list's faces from the regular and the heavy font.
 void Finit(std::span<const uint8_t> regular, std::span<const uint8_t> heavy);
+// Releases the list's faces.
+void Quit();
 // Offers `names`; `rules` marks those with a rules file (none when it is shorter). A remembered
 // choice beyond the back row (the folder now holds fewer files) is brought onto the back row.
 void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules = {});

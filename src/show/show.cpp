@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/atlas.h"
@@ -22,15 +23,34 @@ float whiteU = 1, whiteV = 1;
 
 void Init() {
   // The white pixels live in the shared atlas so that shapes batch with text.
-  uint8_t white[9 * 4];
+  uint8_t white[9];
   std::fill(std::begin(white), std::end(white), 255);
   int x = 0, y = 0;
   platform::AtlasAllocate(3, 3, true, &x, &y);
-  platform::WriteImageRegion(platform::AtlasImage(), x, y, 3, 3, white);
+  platform::WriteImageCoverage(platform::AtlasImage(), x, y, 3, 3, white);
   whiteImage = platform::SubImage(platform::AtlasImage(), x, y, x + 3, y + 3);
   whiteSubImage = platform::SubImage(platform::AtlasImage(), x + 1, y + 1, x + 2, y + 2);
   whiteU = static_cast<float>(x + 1) + 0.5f;
   whiteV = static_cast<float>(y + 1) + 0.5f;
+}
+
+namespace {
+// Fonts parsed for faces, by the bytes they were parsed from, in the order they were parsed.
+struct ParsedFont {
+  const uint8_t* bytes;
+  size_t size;
+  platform::Font* font;
+};
+std::vector<ParsedFont> parsedFonts;
+}  // namespace
+
+void Quit() {
+  // Newest first: each was made after the ones it may depend on.
+  for (auto it = parsedFonts.rbegin(); it != parsedFonts.rend(); ++it) platform::FreeFont(it->font);
+  parsedFonts.clear();
+  platform::FreeImage(whiteSubImage);
+  platform::FreeImage(whiteImage);
+  whiteSubImage = whiteImage = nullptr;
 }
 
 void ColorDismantlingIM(double* r, double* g, double* b, int64_t color) {
@@ -203,14 +223,21 @@ void PrintShowOrg(Image* screen, std::string_view format, Face* afont, double x,
 }
 
 namespace {
-platform::Font* Fallback() {
-  static platform::Font* font = [] {
-    std::string error;
-    std::span<const uint8_t> bytes = FallbackFontBytes();
-    platform::Font* f = bytes.empty() ? nullptr : platform::ParseFont(bytes, &error);
-    return f;
-  }();
+// The font parsed from these bytes, parsing them the first time; null with *error when they
+// do not parse.
+platform::Font* FontOf(std::span<const uint8_t> bytes, std::string* error) {
+  for (const ParsedFont& p : parsedFonts) {
+    if (p.bytes == bytes.data() && p.size == bytes.size()) return p.font;
+  }
+  platform::Font* font = platform::ParseFont(bytes, error);
+  if (font) parsedFonts.push_back({bytes.data(), bytes.size(), font});
   return font;
+}
+
+platform::Font* Fallback() {
+  std::span<const uint8_t> bytes = FallbackFontBytes();
+  std::string error;
+  return bytes.empty() ? nullptr : FontOf(bytes, &error);
 }
 }  // namespace
 
@@ -218,9 +245,15 @@ void GetNewFontBin(Face** ff, std::span<const uint8_t> ftBinary, double fsiz, do
   fsiz /= DoubleSize;
   fdpi *= DoubleSize;
   std::string error;
-  platform::Font* font = platform::ParseFont(ftBinary, &error);
+  platform::Font* font = FontOf(ftBinary, &error);
   if (!font) platform::Fatal(error);
+  platform::FreeFace(*ff);  // the slot owns its face: making it again replaces it
   *ff = platform::NewFace(font, Fallback(), fsiz, fdpi);
+}
+
+void FreeFontBin(Face** ff) {
+  platform::FreeFace(*ff);
+  *ff = nullptr;
 }
 
 std::span<const uint8_t> RegularFontBytes() { return platform::Asset(kRegularFont); }

@@ -33,6 +33,8 @@ extern Image* whiteImage;
 extern Image* whiteSubImage;
 // Module start-up: makes the white images. Needs the GL context (platform::InitVideo).
 void Init();
+// Releases the white images and every font parsed for faces; every face must be freed before.
+void Quit();
 
 void ColorDismantlingIM(double* r, double* g, double* b, int64_t color);
 
@@ -54,7 +56,7 @@ TriOptions StdShowOptTri(bool Fill, bool antiAlias);
 // The triangles of one path, ready to draw.
 struct pathDrawer {
   std::vector<platform::Vertex> vs;
-  std::vector<uint16_t> is;
+  std::vector<uint32_t> is;
   bool overlapFree = true;  // even-odd can skip its stencil pass
   void ShowTriangles(Image* target, const TriOptions& options) const;
 };
@@ -91,8 +93,11 @@ TextOptions StdShowOptPri(double x, double y, double lineSpace, int64_t Color, f
 void PrintShowStd(Image* screen, std::string_view format, Face* afont, double x, double y, double lineSpace,
                   int64_t Color, float alpha);
 void PrintShowOrg(Image* screen, std::string_view format, Face* afont, double x, double y, double lineSpace);
-// Parses the font bytes (fatal when they do not parse) and stores a face of `fsiz` at `fdpi`.
+// Stores a face of `fsiz` at `fdpi` made from the font bytes, which are parsed once however many
+// faces are made from them (fatal when they do not parse).
 void GetNewFontBin(Face** ff, std::span<const uint8_t> ftBinary, double fsiz, double fdpi);
+// Releases a face made by GetNewFontBin and empties the pointer.
+void FreeFontBin(Face** ff);
 
 // The bytes of the two program fonts and of their fallback from the asset set.
 std::span<const uint8_t> RegularFontBytes();

@@ -16,6 +16,8 @@ void RequireMp3(std::string_view format) {
 
 void Init() { platform::OpenAudio(SAMPLE_RATE); }
 
+void Quit() { platform::CloseAudio(); }
+
 void PlaySE(std::span<const uint8_t> bytes, std::string_view format) {
   RequireMp3(format);
   std::string error;

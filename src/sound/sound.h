@@ -14,6 +14,8 @@ using Player = platform::PlayerRef;
 
 // Opens the one output (audioContext) at SAMPLE_RATE. Called first thing at start-up.
 void Init();
+// Closes the output; every player must be released before. Last thing at exit.
+void Quit();
 
 // Plays the bytes once; the player is not kept. Fatal when they cannot be decoded or played.
 void PlaySE(std::span<const uint8_t> bytes, std::string_view format);

@@ -26,6 +26,11 @@ void SoundsInit() {
   if (!allSoundF[mainBGM].empty()) mainBgmSay = sound::PlayBGM(allSoundF[mainBGM], "mp3");
 }
 
+void SoundsQuit() {
+  mainBgmSay.reset();
+  for (SoundF& bytes : allSoundF) SoundF().swap(bytes);
+}
+
 void LetBGM() {
   if (allSoundF[mainBGM].empty()) return;
   double volume = progress::MuteMode ? 0 : 1;

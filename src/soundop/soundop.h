@@ -51,6 +51,8 @@ extern sound::Player mainBgmSay;
 
 // Loads the bank from BattEm and starts the music. Once, after sound::Init.
 void SoundsInit();
+// Stops the music and lets go of the bank. Before the output closes.
+void SoundsQuit();
 // Once per update tick: restarts the music when it has run out, and mutes or unmutes it.
 void LetBGM();
 // Plays the sound once unless muted or already played and not re-armed.

@@ -2,10 +2,17 @@
 // A headless screen for tests: SDL's offscreen video driver gives a real GL 3.3 context on Mesa
 // without a display. Tests draw through the real code, then read pixels back.
 #include <cstdint>
+#include <memory>
 
 #include "platform/gpu.h"
 
 namespace testsupport {
+
+// An image the test owns: released when it goes out of scope, pass or fail.
+struct ImageFree {
+  void operator()(platform::Image* image) const { platform::FreeImage(image); }
+};
+using OwnedImage = std::unique_ptr<platform::Image, ImageFree>;
 
 // Starts video at w x h device pixels and makes the white images the shapes draw from. Only the
 // first call of a process chooses the size.

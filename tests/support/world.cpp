@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/app.h"
 #include "platform/gpu.h"
 #include "startup.h"
+#include "support/scratch.h"
 
 namespace world {
 
@@ -16,11 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 mainlottery::Data* data = nullptr;
+// The current classroom; replaced by the next one, removed at the end of the process.
+std::unique_ptr<testsupport::ScratchDir> classroom;
+int ticksPerRound = 1, framesPerRound = 1, ticksSinceFrame = 0;
 }
 
 fs::path MakeClassroom(const std::vector<std::pair<std::string, std::string>>& rosters) {
-  char tmpl[] = "/tmp/corvale-world-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
+  classroom.reset();
+  classroom = std::make_unique<testsupport::ScratchDir>("world");
+  const fs::path dir = classroom->path();
   fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom/tovalo_app_logo.png", dir / "tovalo_app_logo.png");
   fs::create_directory(dir / "data");
   fs::create_directory(dir / "output");
@@ -41,13 +47,23 @@ mainlottery::Data& Boot(int w, int h) {
   return d;
 }
 
+void SetPace(int ticks, int frames) {
+  ticksPerRound = ticks;
+  framesPerRound = frames;
+  ticksSinceFrame = 0;
+}
+
 void Step(int n) {
   for (int i = 0; i < n; ++i) {
     data->UpdateL();
-    platform::BeginFrame();
-    data->DrawL(platform::Screen());
-    platform::FlushDrawing();
     platform::Input().wheelX = platform::Input().wheelY = 0;
+    if (++ticksSinceFrame < ticksPerRound) continue;
+    ticksSinceFrame = 0;
+    for (int f = 0; f < framesPerRound; ++f) {
+      platform::BeginFrame();
+      data->DrawL(platform::Screen());
+      platform::FlushDrawing();
+    }
   }
 }
 

@@ -12,13 +12,17 @@
 namespace world {
 
 // A temporary working folder with the logo, data/ holding the given rosters (name, bytes) and an
-// empty output/; the process changes into it.
+// empty output/; the process changes into it. The folder is removed by the next call or at the
+// end of the process.
 std::filesystem::path MakeClassroom(const std::vector<std::pair<std::string, std::string>>& rosters);
 
 // Starts every module as the entry routine does (headless) and returns the one Data record.
 mainlottery::Data& Boot(int w = 640, int h = 480);
 
-// One update tick followed by one drawn frame, `n` times.
+// How update ticks and drawn frames interleave: after every `ticks` ticks, `frames` frames (one and
+// one unless set), as a busy machine or a fast display would run them.
+void SetPace(int ticks, int frames);
+// One update tick, `n` times, each followed by the frames the pace asks for.
 void Step(int n = 1);
 // Steps until `done` holds (checked before each step) or `limit` steps; returns the steps taken.
 template <class F>
@@ -31,6 +35,7 @@ int StepUntil(F done, int limit) {
   return steps;
 }
 
+// Input is scripted per tick: a tap or click is down for one tick and up for the next.
 void Hold(platform::Key k);
 void Release(platform::Key k);
 // Held for one step, then released for one step.

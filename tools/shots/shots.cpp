@@ -1,7 +1,9 @@
 // Screenshots of the program's screens for the README, taken through the real update and draw
 // steps with scripted input, headless.
 //   build/tools/corvale_shots <out dir> [WxH]
+#include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "effects/effects.h"
@@ -9,6 +11,7 @@
 #include "platform/gpu.h"
 #include "platform/png.h"
 #include "seats/seats.h"
+#include "startup.h"
 #include "support/world.h"
 
 using namespace world;
@@ -30,7 +33,8 @@ void Shot(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  outDir = argc > 1 ? argv[1] : ".";
+  // Resolved now: the world below changes into a scratch classroom.
+  outDir = std::filesystem::absolute(argc > 1 ? argv[1] : ".").string();
   int w = 640, h = 480;
   if (argc > 2) std::sscanf(argv[2], "%dx%d", &w, &h);
   std::string names = "佐藤 陽菜\n鈴木 大翔\n高橋 結衣\n田中 蓮\n伊藤 さくら\n渡辺 湊\n山本 陽葵\n中村 悠真\n"
@@ -80,5 +84,9 @@ int main(int argc, char** argv) {
   Release(platform::KeyEnter);
   Step(5);
   Shot("finished");
+  // The printable chart saved beside the CSV: its first page, as a teacher would print it.
+  const std::string page = "pdftoppm -png -r 80 -f 1 -l 1 -singlefile output/1_output.pdf '" + outDir + "/chart-page1'";
+  if (std::system(page.c_str()) != 0) std::fprintf(stderr, "pdftoppm could not render output/1_output.pdf\n");
+  entry::Shutdown();
   return 0;
 }

@@ -9,6 +9,9 @@ extern bool Direction[ALLDIR];  // arrows or W/S/A/D held
 extern bool F1, F2, F3;
 
 void KeyInput();
+// At the start of a drawn frame: the flags as the frame is to see them. Presses made in the ticks
+// since the last frame are kept for it, so none is lost when several ticks run before one frame.
+void FrameInput();
 void SetInputable(bool on);
 bool Inputable();
 

@@ -7,6 +7,8 @@ extern bool MouseL, MouseMid, MouseR;
 extern double WheelX, WheelY;
 
 void MouseInput();
+// At the start of a drawn frame: the wheel becomes every step turned since the last frame.
+void FrameInput();
 void MouseInvalid();
 
 }  // namespace getmus

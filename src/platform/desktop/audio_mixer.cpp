@@ -108,7 +108,9 @@ void CloseAudio() {
   FreeFinishedChunks();
   channelChunk.clear();
   Mix_CloseAudio();
+  Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
   open = false;
   silent = false;
   rate = 0;

@@ -14,13 +14,20 @@ struct FontData {
 
 namespace {
 
+// The library lives while any font is open: made with the first, released with the last.
+FT_Library library = nullptr;
+int openFonts = 0;
+
 FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l)) Fatal("freetype: cannot initialise");
-    return l;
-  }();
-  return lib;
+  if (!library && FT_Init_FreeType(&library)) Fatal("freetype: cannot initialise");
+  return library;
+}
+
+void ReleaseLibraryIfUnused() {
+  if (openFonts == 0 && library) {
+    FT_Done_FreeType(library);
+    library = nullptr;
+  }
 }
 
 }  // namespace
@@ -29,10 +36,27 @@ FontData* OpenFont(std::span<const uint8_t> bytes, std::string* error) {
   FT_Face face = nullptr;
   FT_Error err = FT_New_Memory_Face(Library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
   if (err) {
+    ReleaseLibraryIfUnused();
     const char* text = FT_Error_String(err);
     *error = std::string("font: ") + (text ? text : "cannot parse font (error " + std::to_string(err) + ")");
     return nullptr;
   }
+  // FreeType also opens fonts it cannot draw at every size (bitmap fonts, fonts without Unicode
+  // characters): refuse them here, so start-up fails with a clear message instead of blank text.
+  const char* refused = nullptr;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    refused = "font: not a scalable outline font";
+  } else if (!face->charmap || face->charmap->encoding != FT_ENCODING_UNICODE) {
+    refused = "font: no Unicode character map";
+  } else if (FT_Set_Char_Size(face, 0, 15 * 64, 72, 72) != 0) {
+    refused = "font: cannot be sized";
+  }
+  if (refused) {
+    FT_Done_Face(face);
+    *error = refused;
+    return nullptr;
+  }
+  ++openFonts;
   return new FontData{face};
 }
 
@@ -40,6 +64,8 @@ void CloseFont(FontData* font) {
   if (!font) return;
   FT_Done_Face(font->face);
   delete font;
+  --openFonts;
+  ReleaseLibraryIfUnused();
 }
 
 double AscenderPerEm(const FontData* font) {

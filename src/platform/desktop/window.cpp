@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/atlas.h"
 #include "platform/fatal.h"
 #include "platform/gpu.h"
 #include "platform/input.h"
@@ -19,11 +20,6 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
-double pendingWheelX = 0, pendingWheelY = 0;
-// Presses that began since the last tick. A key or button that goes down and up again between
-// two ticks (a quick tap, or a scripted one) still reads as held for one tick.
-bool pressedKeys[KeyCount] = {};
-bool pressedLeft = false;
 // Alt+Enter switches fullscreen; that Enter is the window's, not the program's, until it is let go.
 bool enterSwitchedFullscreen = false;
 
@@ -85,6 +81,20 @@ void InitVideo(int w, int h) {
   GpuInit();
 }
 
+void CloseVideo() {
+  if (!window) return;
+  AtlasFree();
+  GpuShutdown();
+  SDL_GL_MakeCurrent(window, nullptr);
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  context = nullptr;
+  window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // The audio output has its own subsystem; SDL itself goes with the last one.
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 void OpenWindow(int w, int h, const char* title, bool resizable) {
   SDL_SetWindowSize(window, w, h);
   SDL_SetWindowTitle(window, title);
@@ -121,18 +131,14 @@ void EndFrame() {
 }
 
 void PollInput() {
-  InputState& input = Input();
+  InputState input;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  for (int k = 0; k < KeyCount; ++k) {
-    input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]] || pressedKeys[k];
-    pressedKeys[k] = false;
-  }
+  for (int k = 0; k < KeyCount; ++k) input.keys[k] = keys[kScancodes[k][0]] || keys[kScancodes[k][1]];
   if (enterSwitchedFullscreen) input.keys[KeyEnter] = false;
 
   int mx = 0, my = 0;
   Uint32 buttons = SDL_GetMouseState(&mx, &my);
-  input.mouseL = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) || pressedLeft;
-  pressedLeft = false;
+  input.mouseL = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
   input.mouseM = buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE);
   input.mouseR = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
   input.mouseX = input.mouseY = -10000;
@@ -148,10 +154,14 @@ void PollInput() {
       input.mouseY = static_cast<int>(std::floor(ly));
     }
   }
-  // The wheel moved since the last tick belongs to this tick only.
-  input.wheelX = pendingWheelX;
-  input.wheelY = pendingWheelY;
-  pendingWheelX = pendingWheelY = 0;
+  // Taps between ticks and the wheel are added from the events noted since the last tick.
+  SampleTick(input);
+}
+
+void RequestQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 void Run(Game& game) {
@@ -171,8 +181,7 @@ void Run(Game& game) {
           break;
         case SDL_MOUSEWHEEL: {
           double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-          pendingWheelX += e.wheel.preciseX * sign;
-          pendingWheelY += e.wheel.preciseY * sign;
+          NoteWheel(e.wheel.preciseX * sign, e.wheel.preciseY * sign);
           break;
         }
         case SDL_KEYDOWN:
@@ -183,13 +192,13 @@ void Run(Game& game) {
             SetFullscreen(!Fullscreen());
             break;
           }
-          if (int k = KeyFor(e.key.keysym.scancode); k >= 0) pressedKeys[k] = true;
+          if (int k = KeyFor(e.key.keysym.scancode); k >= 0) NoteKeyDown(static_cast<Key>(k));
           break;
         case SDL_KEYUP:
           if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) enterSwitchedFullscreen = false;
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT) pressedLeft = true;
+          if (e.button.button == SDL_BUTTON_LEFT) NoteLeftDown();
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshMap();
@@ -208,6 +217,7 @@ void Run(Game& game) {
     BeginFrame();
     game.Draw(Screen());
     EndFrame();
+    game.Presented();
 
     // Without vsync (Xvfb, offscreen) the loop would spin at hundreds of frames a second:
     // sleep until the next 60 Hz slot instead.

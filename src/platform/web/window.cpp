@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/atlas.h"
 #include "platform/fatal.h"
 #include "platform/gpu.h"
 #include "platform/input.h"
@@ -25,19 +26,14 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 Game* runningGame = nullptr;
 TickClock* tickClock = nullptr;
 
-// The page's events arrive between frames; they are kept here until the next tick samples them.
-// As on the desktop, a press that goes down and up between two ticks still reads as held once.
+// The page reports changes, not states: what is held is kept here for the next tick to sample.
+// Presses and wheel motion go to the common input (NoteKeyDown, ...), which keeps a quick tap
+// between two ticks as held for one.
 bool heldKeys[KeyCount] = {};
-bool pressedKeys[KeyCount] = {};
 bool heldButtons[3] = {};
-bool pressedLeft = false;
 bool pointerInside = false;
 double pointerCssX = 0, pointerCssY = 0;  // relative to the canvas, CSS pixels
-double pendingWheelX = 0, pendingWheelY = 0;
 double canvasCssW = kLogicalW, canvasCssH = kLogicalH;
-// What the last sampled tick found held, quick taps aside.
-bool lastHeldKeys[KeyCount] = {};
-bool lastHeldLeft = false;
 
 struct KeyCode {
   const char* code;  // KeyboardEvent.code: the key's place, whatever the keyboard layout
@@ -80,7 +76,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   const int k = KeyFor(e->code);
   if (k < 0) return EM_FALSE;
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
-    if (!e->repeat) pressedKeys[k] = true;
+    if (!e->repeat) NoteKeyDown(static_cast<Key>(k));
     heldKeys[k] = true;
   } else {
     heldKeys[k] = false;
@@ -99,7 +95,7 @@ void MovePointer(const EmscriptenMouseEvent* e) {
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void*) {
   MovePointer(e);
   if (e->button >= 0 && e->button < 3) heldButtons[e->button] = true;
-  if (e->button == 0) pressedLeft = true;
+  if (e->button == 0) NoteLeftDown();
   return EM_FALSE;  // the page may still focus the canvas
 }
 
@@ -121,13 +117,13 @@ EM_BOOL OnMouseLeave(int, const EmscriptenMouseEvent*, void*) {
 
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   // One notch of a wheel is one step, as on the desktop: browsers report it as about 100 pixels
-  // or 3 lines. The part of a step a touchpad has not finished yet stays pending.
+  // or 3 lines. A touchpad's fractions of a step add up in the common input.
   double unit = 100;
   if (e->deltaMode == DOM_DELTA_LINE) unit = 3;
   if (e->deltaMode == DOM_DELTA_PAGE) unit = 1;
-  pendingWheelX -= e->deltaX / unit;
-  pendingWheelY -= e->deltaY / unit;  // the page's y grows towards the user, the program's away
-  return EM_TRUE;                      // the page does not scroll
+  // The page's y grows towards the user, the program's away.
+  NoteWheel(-e->deltaX / unit, -e->deltaY / unit);
+  return EM_TRUE;  // the page does not scroll
 }
 
 // Touch screens (a tablet at the front of the class): one finger is the left button.
@@ -139,7 +135,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   pointerInside = true;
   if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
     heldButtons[0] = true;
-    pressedLeft = true;
+    NoteLeftDown();
   } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
     heldButtons[0] = false;
   }
@@ -169,32 +165,16 @@ void ListenToPage() {
   emscripten_set_blur_callback(win, nullptr, true, OnBlur);
 }
 
-// The input of the last sampled tick without its quick taps and wheel steps: what a tick sees
-// that comes before the frame's fresh input.
-void RepeatInput() {
-  InputState& input = Input();
-  std::copy(std::begin(lastHeldKeys), std::end(lastHeldKeys), std::begin(input.keys));
-  input.mouseL = lastHeldLeft;
-  input.wheelX = input.wheelY = 0;
-}
-
 void Frame(void*) {
   RefreshMap();
-  // The page delivers its events between frames, so everything new is known before the first
-  // tick. It goes to the last tick before the draw: the rooms that act in the draw step read the
-  // edges of that tick, and a slow frame with several ticks must not spend them before it.
-  const int due = tickClock->Due(NowSeconds());
-  for (int tick = 1; tick <= due; ++tick) {
-    if (tick == due) {
-      PollInput();
-    } else {
-      RepeatInput();
-    }
+  for (int due = tickClock->Due(NowSeconds()); due > 0; --due) {
+    PollInput();
     runningGame->Update();
   }
   BeginFrame();
   runningGame->Draw(Screen());
   EndFrame();
+  runningGame->Presented();
 }
 
 }  // namespace
@@ -217,6 +197,16 @@ void InitVideo(int, int) {
   ListenToPage();
   RefreshMap();
   GpuInit();
+}
+
+// The page's loop never returns, so this runs only if a test program ends; the context goes with
+// the page.
+void CloseVideo() {
+  if (!context) return;
+  AtlasFree();
+  GpuShutdown();
+  emscripten_webgl_destroy_context(context);
+  context = 0;
 }
 
 // The page itself carries the title and the icon; the canvas always fills the page.
@@ -254,15 +244,9 @@ void BeginFrame() {
 void EndFrame() { FlushDrawing(); }
 
 void PollInput() {
-  InputState& input = Input();
-  for (int k = 0; k < KeyCount; ++k) {
-    input.keys[k] = heldKeys[k] || pressedKeys[k];
-    lastHeldKeys[k] = heldKeys[k];
-    pressedKeys[k] = false;
-  }
-  input.mouseL = heldButtons[0] || pressedLeft;
-  lastHeldLeft = heldButtons[0];
-  pressedLeft = false;
+  InputState input;
+  for (int k = 0; k < KeyCount; ++k) input.keys[k] = heldKeys[k];
+  input.mouseL = heldButtons[0];
   input.mouseM = heldButtons[1];
   input.mouseR = heldButtons[2];
   input.mouseX = input.mouseY = -10000;
@@ -277,11 +261,8 @@ void PollInput() {
       input.mouseY = static_cast<int>(std::floor(ly));
     }
   }
-  // Whole steps belong to this tick; a touchpad's unfinished step waits for the next.
-  input.wheelX = std::trunc(pendingWheelX);
-  input.wheelY = std::trunc(pendingWheelY);
-  pendingWheelX -= input.wheelX;
-  pendingWheelY -= input.wheelY;
+  // Taps between ticks and the wheel are added from the events noted since the last tick.
+  SampleTick(input);
 }
 
 void Run(Game& game) {

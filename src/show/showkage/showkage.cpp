@@ -18,6 +18,7 @@ void LoadKage(Shader** slot, std::string* source) {
   std::string error;
   Shader* shader = platform::CompileShader(*source, &error);
   if (shader == nullptr) platform::Fatal(error);
+  platform::FreeShader(*slot);  // the slot owns its shader: a recompile replaces it
   *slot = shader;
   source->clear();
   source->shrink_to_fit();
@@ -28,6 +29,11 @@ void LoadAllKage() {
   if (bytes.empty()) platform::Fatal(std::string(kGradAsset) + ": not in the asset set");
   std::string source(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   LoadKage(&Grad, &source);
+}
+
+void Quit() {
+  platform::FreeShader(Grad);
+  Grad = nullptr;
 }
 
 KageOptions StdShowOptKage(Image* Pic, double size, double x, double y, double rad, double /*alpha*/,

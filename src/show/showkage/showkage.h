@@ -28,6 +28,8 @@ struct KageOptions {
 // Compiles the glow from the asset set into `Grad`. A missing source or one the driver rejects
 // ends the program with the compiler's text.
 void LoadAllKage();
+// Releases Grad.
+void Quit();
 // Compiles `source` into `*slot` when there is a source, fatal on a compile error, and then
 // empties the source.
 void LoadKage(Shader** slot, std::string* source);
