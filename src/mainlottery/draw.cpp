@@ -11,6 +11,7 @@
 #include "outputf/outputf.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/pdf.h"
 #include "progress/progress.h"
 #include "setup/setup.h"
 #include "visualio/convbutton/convbutton.h"
@@ -120,7 +121,18 @@ void finishedChart(Data& d) {
     auto printable = [&when](std::string* pdf, std::string* problem) {
       return chartpdf::RenderChart(*seats::ClassSeat, seats::TeamString, rosterName, when, pdf, problem);
     };
-    if (outputf::SaveChart(*seats::ClassSeat, seats::TeamString, printable, &csvPath, &pdfPath, &error)) {
+    if (!platform::PdfFiles()) {
+      // The browser edition saves the chart alone; its printable pages wait behind the page's
+      // print button.
+      if (outputf::MakeOutputCsv(*seats::ClassSeat, seats::TeamString, &csvPath, &error)) {
+        display::ViewingM(100, csvPath + "に保存しました。");
+        std::string document, problem;
+        if (printable(&document, &problem)) platform::OfferPrintView(document);
+      } else {
+        progress::ClearCounter(progress::SaveFlagCounter);
+        display::ViewingM(100, "保存できませんでした：" + error);
+      }
+    } else if (outputf::SaveChart(*seats::ClassSeat, seats::TeamString, printable, &csvPath, &pdfPath, &error)) {
       display::ViewingM(100, csvPath + " と " + pdfPath + "に保存しました。");
     } else {
       // The chart is still on screen: say why and let the teacher try again.

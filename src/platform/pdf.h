@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// Whether this edition writes documents as PDF files. The browser edition has no PDF writer:
+// its documents are a print view (pages for the browser's own printing), handed to the page
+// by OfferPrintView.
+bool PdfFiles();
+// The browser edition: keeps a finished document as the page's print view, for the teacher to
+// print from the bar outside the picture. Nothing happens in an edition with PDF files.
+void OfferPrintView(const std::string& document);
+
 // 0xRRGGBB
 using PdfColor = uint32_t;
 

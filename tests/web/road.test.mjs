@@ -1,7 +1,8 @@
 // The whole lottery in the browser with keys and clicks, ending in the downloaded chart: a desk
 // switched off after the window was resized, a roster chosen, one pull confirmed, reveal-all,
-// the long Enter that saves. Also mute (F3) on the way.
+// the long Enter that saves. Also mute (F3) on the way, and the print view of the saved chart.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -131,7 +132,10 @@ test("keys and clicks take a roster to a downloaded chart of the desktop's form"
 
     // The pull buttons show whenever a pull can be made. Enter is masked while the draw room's
     // banner slides; the buttons vanish once the pull has started.
-    const pullShown = async () => isOrange(await pixelAt(page, 140, 453));
+    // The green zigzag at the button's left end: the fire behind is orange like the button.
+    const isGreen = ([r, g, b]) => g > 180 && g > r + 40 && b < 120;
+    const pullShown = async () => isOrange(await pixelAt(page, 140, 453)) &&
+      anyPixel(page, 100, 440, 135, 466, isGreen);
     await until("the draw room", pullShown, 60000);
     await until("the pull", async () => {
       await press(page, "Enter");
@@ -174,6 +178,33 @@ test("keys and clicks take a roster to a downloaded chart of the desktop's form"
     const seated = rows.flat().filter((cell) => cell !== " " && cell !== "Ｎｉｌ");
     assert.deepEqual([...seated].sort(), rosterNames("げんきクラブ.txt").sort(), "every name once");
     assert.equal(rows.flat().filter((cell) => cell === "Ｎｉｌ").length, 29 - 12);
+
+    // The bar's print button opens the chart's two sheets in a window of their own; printed to
+    // PDF there, they hold every name and both titles on A4 landscape.
+    // The browser's print dialog stands in for the printer; here the test prints instead.
+    await page.evaluate(() => {
+      const open = window.open;
+      window.open = (...args) => {
+        const view = open.apply(window, args);
+        if (view) view.print = () => { window.corvalePrinted = true; };
+        return view;
+      };
+    });
+    const opened = new Promise((resolve) => chromium.browser.once("targetcreated", resolve));
+    await page.click("#print-chart");
+    const view = await (await opened).page();
+    await until("the print dialog", () => page.evaluate(() => window.corvalePrinted));
+    const pdfPath = path.join(downloads.dir, "print.pdf");
+    await view.pdf({ path: pdfPath, preferCSSPageSize: true, printBackground: true });
+    await view.close();
+    const info = execFileSync("pdfinfo", [pdfPath], { encoding: "utf8" });
+    assert.match(info, /^Pages:\s+2$/m);
+    const [, w, h] = info.match(/^Page size:\s+([\d.]+) x ([\d.]+) pts/m);
+    assert.ok(Math.abs(w - 841.89) < 2 && Math.abs(h - 595.28) < 2, `A4 landscape: ${w} x ${h}`);
+    const printed = execFileSync("pdftotext", ["-layout", pdfPath, "-"], { encoding: "utf8" });
+    for (const words of ["生徒から見た座席表", "教卓から見た座席表", "げんきクラブ", ...seated]) {
+      assert.ok(printed.includes(words), `${words} printed`);
+    }
     assert.deepEqual(page.corvaleErrors, []);
   } finally {
     await page.close();

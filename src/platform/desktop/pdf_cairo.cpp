@@ -65,6 +65,9 @@ void Stroke(cairo_t* cr, double lineWidth, PdfColor color) {
 
 }  // namespace
 
+bool PdfFiles() { return true; }
+void OfferPrintView(const std::string&) {}
+
 struct PdfDocument::Impl {
   struct Face {
     cairo_font_face_t* primary = nullptr;
