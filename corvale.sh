@@ -1,8 +1,9 @@
 #!/bin/sh
 # corvale: one command to run the program, one to test it, one to measure it.
 #   ./corvale.sh run     install what is missing, build, start corvale in classroom/
-#   ./corvale.sh test    install what is missing, build both editions, run every test headless
-#   ./corvale.sh asan    the same desktop tests built with AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./corvale.sh test    install what is missing, build both editions, run every test headless,
+#                        then the desktop tests again under the sanitizers (the asan step)
+#   ./corvale.sh asan    the desktop tests built with AddressSanitizer + UndefinedBehaviorSanitizer
 #                        (leak checks on) in build-asan
 #   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables,
 #                        the desktop's and then the browser edition's in headless Chromium
@@ -73,6 +74,15 @@ build_sanitized() {
   cmake --build build-asan -j"$(nproc)"
 }
 
+# Every desktop test again under the sanitizers, leak checks on. The options and the leak
+# suppressions come with each test (tests/CMakeLists.txt, platform/desktop/sanitizer_build.cpp).
+# The package test is left out: it would only package the instrumented build again.
+test_sanitized() {
+  build_sanitized
+  (cd build-asan && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ctest --output-on-failure -j"$(nproc)" -E '^deb_package$')
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -87,12 +97,11 @@ case "${1:-}" in
     # The browser edition from the same sources, and its tests in headless Chromium.
     build_web
     test_web
+    test_sanitized
     ;;
   asan)
     install_packages
-    build_sanitized
-    # The sanitizer options and the leak suppressions come with each test (tests/CMakeLists.txt).
-    (cd build-asan && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
+    test_sanitized
     ;;
   bench)
     WITH_WEB=1 install_packages

@@ -126,6 +126,7 @@ TEST_F(Atlas, ShapesNeverPickUpGlyphPixels) {
     for (size_t i = 0; i < px.size(); i += 4) wrong += px[i] != 0x33 || px[i + 1] != 0x66 || px[i + 2] != 0x99;
     EXPECT_EQ(wrong, 0) << "round " << round;
   }
+  show::FreeFontBin(&huge);
 }
 
 }  // namespace

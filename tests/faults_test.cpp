@@ -362,7 +362,11 @@ TEST(Faults, ASignalDuringASaveNeverLeavesAPartialChart) {
       }
       sigprocmask(SIG_SETMASK, &old, nullptr);
       ASSERT_GT(pid, 0);
-      usleep(2000 + delays() % 30000);
+      // Start-up takes its own time (much longer in a sanitizer build): the kill comes at a random
+      // point after the loop has begun writing.
+      const size_t before = Entries(output).size();
+      for (int waited = 0; waited < 10000 && Entries(output).size() == before; ++waited) usleep(1000);
+      usleep(delays() % 30000);
       kill(pid, sig);
       int status = 0;
       waitpid(pid, &status, 0);

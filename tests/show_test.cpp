@@ -225,6 +225,8 @@ TEST(Image, ClearingASubImageLeavesTheRestOfItsParent) {
   EXPECT_EQ(ProbeImage(whole, 3, 3), 0xffff0000u);
   EXPECT_EQ(ProbeImage(whole, 4, 1), 0u);
   EXPECT_EQ(ProbeImage(whole, 7, 3), 0u);
+  platform::FreeImage(right);
+  platform::FreeImage(whole);
 }
 
 TEST(Fill, APathMovedFromIsEmptyAndUsable) {

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/atlas.h"
+#include "platform/desktop/sanitizer_build.h"
 #include "platform/fatal.h"
 #include "platform/gpu.h"
 #include "platform/input.h"
@@ -76,6 +77,9 @@ void InitVideo(int w, int h) {
   context = SDL_GL_CreateContext(window);
   if (!context) Fatal(std::string("OpenGL 3.3: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window, context);
+#ifdef CORVALE_SANITIZE
+  KeepLoadedLibrariesMapped();
+#endif
   SDL_GL_SetSwapInterval(1);
   RefreshMap();
   GpuInit();
