@@ -68,3 +68,41 @@ test("a roster added through the bar is listed, kept across a reload and can be 
     await page.close();
   }
 });
+
+test("a saved chart is kept for later visits; a refused record or download is reported and takes no number", async () => {
+  const page = await openPage(chromium.browser, fileUrl());
+  try {
+    // The program has written output/<name>; the page records it and hands it over, or refuses.
+    const handOver = (name, refuse) => page.evaluate((name, refuse) => {
+      FS.writeFile("output/" + name, "\uFEFF,あ,Ｎｉｌ\n");
+      const setItem = Storage.prototype.setItem;
+      const createURL = URL.createObjectURL;
+      if (refuse === "record") {
+        Storage.prototype.setItem = function (key, value) {
+          if (key === "corvale:charts") throw new DOMException("full", "QuotaExceededError");
+          return setItem.call(this, key, value);
+        };
+      }
+      if (refuse === "download") URL.createObjectURL = () => { throw new Error("blocked"); };
+      try {
+        return corvaleStorage.handOver("output/" + name);
+      } finally {
+        Storage.prototype.setItem = setItem;
+        URL.createObjectURL = createURL;
+      }
+    }, name, refuse);
+    assert.equal(await handOver("7_output.csv", "record"), "ブラウザが記録を拒否しました");
+    assert.equal(await handOver("8_output.csv", "download"), "ブラウザがダウンロードを拒否しました");
+    assert.equal(await handOver("9_output.csv", null), "");
+
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.Module && typeof Module._corvale_logical_to_css_x === "function");
+    const output = await page.evaluate(() => FS.readdir("output").filter((n) => n !== "." && n !== ".."));
+    assert.deepEqual(output, ["9_output.csv"]);
+    const kept = await page.evaluate(() => new TextDecoder("utf-8", { ignoreBOM: true }).decode(FS.readFile("output/9_output.csv")));
+    assert.equal(kept, "\uFEFF,あ,Ｎｉｌ\n");
+    assert.deepEqual(page.corvaleErrors, []);
+  } finally {
+    await page.close();
+  }
+});

@@ -13,6 +13,7 @@ var corvaleStorage = (function() {
   var ROSTER = PREFIX + 'roster:';
   var SEEDED = PREFIX + 'rosters-seeded';
   var CHARTS = PREFIX + 'charts';
+  var CHART = PREFIX + 'chart:';
   // Rosters and the seating rules beside them; anything else would be stored but never used.
   var ROSTER_EXTENSIONS = ['.txt', '.csv', '.rules'];
 
@@ -226,10 +227,12 @@ var corvaleStorage = (function() {
         if (rosterNameProblem(name)) continue;
         FS.writeFile(dataDir + '/' + name, stringToBytes(store.getItem(key)));
       }
-      // The charts themselves went to the user as downloads; their names keep the numbers going.
+      // The charts went to the user as downloads; their names keep the numbers going, and the
+      // bytes kept beside them let seating rules look at the previous chart.
       savedCharts().forEach(function(name) {
         if (name.indexOf('/') < 0 && !FS.analyzePath(outputDir + '/' + name).exists) {
-          FS.writeFile(outputDir + '/' + name, new Uint8Array(0));
+          var kept = store.getItem(CHART + name);
+          FS.writeFile(outputDir + '/' + name, kept === null ? new Uint8Array(0) : stringToBytes(kept));
         }
       });
     }
@@ -250,6 +253,23 @@ var corvaleStorage = (function() {
     a.remove();
     // Some browsers read the object URL after click() returns.
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+  }
+
+  // Keeps a saved chart's bytes for the seating rules of later visits. When the storage is full,
+  // the oldest charts' bytes make room (their names stay, so the numbers still count on); a
+  // chart that cannot be kept at all is still saved and downloaded.
+  function keepChart(name, bytes) {
+    var text = bytesToString(bytes);
+    var older = savedCharts().filter(function(n) { return n !== name && store.getItem(CHART + n) !== null; });
+    for (;;) {
+      try {
+        store.setItem(CHART + name, text);
+        return;
+      } catch (e) {
+        if (!older.length) return;
+        store.removeItem(CHART + older.shift());
+      }
+    }
   }
 
   // The chart just written at `path`: its number is recorded, then it is downloaded. Returns ''
@@ -279,6 +299,7 @@ var corvaleStorage = (function() {
       }
       return 'ブラウザがダウンロードを拒否しました';
     }
+    if (store) keepChart(name, bytes);
     return '';
   }
 
