@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,14 +17,23 @@ namespace testsupport {
 class ScratchDir {
  public:
   // Makes /tmp/corvale-<tag>-XXXXXX; path() is empty should that fail.
+  //
+  // A death test's child runs the test again in a process of its own and ends without unwinding
+  // (the program's fatal exits skip destructors), so it could never remove what it made. The
+  // first folder of a process is therefore announced in the environment, which such a child
+  // inherits, and the child makes its folders inside it: the parent removes them with its own.
   explicit ScratchDir(const std::string& tag = "test") {
-    std::string pattern = "/tmp/corvale-" + tag + "-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    const char* root = std::getenv(kRootVariable);
+    std::string pattern = std::string(root != nullptr ? root : "/tmp") + "/corvale-" + tag + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    if (root == nullptr) setenv(kRootVariable, pattern.c_str(), 1);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   ~ScratchDir() {
     if (path_.empty()) return;
+    if (const char* root = std::getenv(kRootVariable); root != nullptr && path_ == root) unsetenv(kRootVariable);
     std::error_code ec;
     // A process still inside the folder must not keep a deleted working directory.
     const auto here = std::filesystem::current_path(ec);
@@ -43,6 +54,7 @@ class ScratchDir {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  static constexpr const char* kRootVariable = "CORVALE_SCRATCH_ROOT";
   std::filesystem::path path_;
 };
 
