@@ -24,6 +24,6 @@ src=$(cd "$src" && pwd)
 work="$build/corpus-$target"
 mkdir -p "$work" "$build/artifacts"
 # -rss_limit_mb and -max_len keep one run within the machine's means; -timeout catches hangs.
-exec "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=4096 \
+exec "$src/tests/fuzz/in_scratch.sh" "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=4096 \
   -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
   "$work" "$src/tests/fuzz/corpus/$target" "$src/tests/fuzz/regressions/$target"
