@@ -1,6 +1,7 @@
 #include "chartpdf/chartpdf.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <fstream>
@@ -238,6 +239,28 @@ TEST_F(ChartPrint, NamesThatAreNotUtf8DoNotSpoilTheChart) {
     }
   }
   EXPECT_NE(text.find("遠藤"), std::string::npos);
+}
+
+// Printing a chart after every lottery must not cost memory for good: the fonts are made once.
+TEST(ChartPrintMemory, TheHeapIsFlatOverManyCharts) {
+  Grid grid(6, std::vector<int64_t>(6));
+  std::vector<std::string> names;
+  for (int i = 0; i < 36; ++i) {
+    grid[i / 6][i % 6] = i;
+    names.push_back("佐藤 " + std::to_string(i) + " Alexander");
+  }
+  std::string pdf, error;
+  const auto render = [&] {
+    ASSERT_TRUE(chartpdf::RenderChart(grid, Roster(names), "2年1組", "2026/12/15 09:20", &pdf, &error)) << error;
+  };
+  render();
+  render();
+  const size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 30; ++i) render();
+  const size_t after = mallinfo2().uordblks;
+  // Fonts made afresh for each chart kept about 0.5 MB a chart alive; what one chart leaves behind by chance
+  // (a buffer grown, a glyph cached) stays far below 2 MB.
+  EXPECT_LT(after, before + (2u << 20)) << "heap in use grew by " << (after - before) / 1024 << " kB";
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ class PdfDocument {
   // Starts a document whose pages are all widthPt x heightPt.
   bool Open(double widthPt, double heightPt, std::string* error);
   // A face for text: `font`, and `fallback` (may be empty) for every character `font` lacks, as
-  // on screen. The bytes must outlive the document. Gives the face's number for the text calls,
-  // or -1 with *error set.
+  // on screen. The bytes must live as long as the program: the faces made from them are kept for
+  // later documents. Gives the face's number for the text calls, or -1 with *error set.
   int AddFace(std::span<const uint8_t> font, std::span<const uint8_t> fallback, std::string* error);
 
   // Ends the page in progress, if any, and starts the next one.

@@ -21,6 +21,7 @@ mainlottery::Data* data = nullptr;
 // The current classroom; replaced by the next one, removed at the end of the process.
 std::unique_ptr<testsupport::ScratchDir> classroom;
 int ticksPerRound = 1, framesPerRound = 1, ticksSinceFrame = 0;
+bool presentFrames = false;
 }
 
 fs::path MakeClassroom(const std::vector<std::pair<std::string, std::string>>& rosters) {
@@ -53,6 +54,8 @@ void SetPace(int ticks, int frames) {
   ticksSinceFrame = 0;
 }
 
+void SetPresent(bool present) { presentFrames = present; }
+
 void Step(int n) {
   for (int i = 0; i < n; ++i) {
     data->UpdateL();
@@ -62,7 +65,12 @@ void Step(int n) {
     for (int f = 0; f < framesPerRound; ++f) {
       platform::BeginFrame();
       data->DrawL(platform::Screen());
-      platform::FlushDrawing();
+      if (presentFrames) {
+        platform::EndFrame();
+        platform::FinishGpu();
+      } else {
+        platform::FlushDrawing();
+      }
     }
   }
 }

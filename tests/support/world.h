@@ -22,6 +22,10 @@ mainlottery::Data& Boot(int w = 640, int h = 480);
 // How update ticks and drawn frames interleave: after every `ticks` ticks, `frames` frames (one and
 // one unless set), as a busy machine or a fast display would run them.
 void SetPace(int ticks, int frames);
+// Whether each drawn frame ends as it does in a window on a display: presented, and finished
+// before the next one starts (a software-rendered window waits for the frame to copy it out).
+// The default submits the drawing only, so the tests can read the frame back.
+void SetPresent(bool present);
 // One update tick, `n` times, each followed by the frames the pace asks for.
 void Step(int n = 1);
 // Steps until `done` holds (checked before each step) or `limit` steps; returns the steps taken.

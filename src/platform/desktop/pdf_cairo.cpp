@@ -51,6 +51,62 @@ cairo_font_face_t* MakeFace(std::span<const uint8_t> bytes, FT_Face* ftOut, std:
   return face;
 }
 
+// A face and its fallback, as the text calls use them.
+struct FacePair {
+  cairo_font_face_t* primary = nullptr;
+  cairo_font_face_t* fallback = nullptr;
+  FT_Face primaryFt = nullptr;
+  FT_Face fallbackFt = nullptr;
+};
+
+// Every chart is printed in the same few fonts. Faces made afresh for each document would each
+// bring new scaled fonts with their own glyph caches, which cairo keeps for a while after the
+// document is gone (up to hundreds of them): memory would grow with every chart saved. So the
+// faces are made once per font and kept until the program ends.
+class FaceCache {
+ public:
+  ~FaceCache() {
+    for (const Entry& e : entries_) {
+      cairo_font_face_destroy(e.faces.primary);
+      if (e.faces.fallback != nullptr) cairo_font_face_destroy(e.faces.fallback);
+    }
+  }
+
+  // The pair for these bytes, made on first use; nullptr with *error set when a font is refused.
+  const FacePair* Get(std::span<const uint8_t> font, std::span<const uint8_t> fallback, std::string* error) {
+    for (const Entry& e : entries_) {
+      if (Same(e.font, font) && Same(e.fallback, fallback)) return &e.faces;
+    }
+    FacePair f;
+    f.primary = MakeFace(font, &f.primaryFt, error);
+    if (f.primary == nullptr) return nullptr;
+    if (!fallback.empty()) {
+      f.fallback = MakeFace(fallback, &f.fallbackFt, error);
+      if (f.fallback == nullptr) {
+        cairo_font_face_destroy(f.primary);
+        return nullptr;
+      }
+    }
+    entries_.push_back({font, fallback, f});
+    return &entries_.back().faces;
+  }
+
+ private:
+  struct Entry {
+    std::span<const uint8_t> font, fallback;
+    FacePair faces;
+  };
+  static bool Same(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    return a.data() == b.data() && a.size() == b.size();
+  }
+  std::vector<Entry> entries_;
+};
+
+FaceCache& Faces() {
+  static FaceCache cache;
+  return cache;
+}
+
 void SetColor(cairo_t* cr, PdfColor c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
@@ -69,12 +125,7 @@ bool PdfFiles() { return true; }
 void OfferPrintView(const std::string&) {}
 
 struct PdfDocument::Impl {
-  struct Face {
-    cairo_font_face_t* primary = nullptr;
-    cairo_font_face_t* fallback = nullptr;
-    FT_Face primaryFt = nullptr;
-    FT_Face fallbackFt = nullptr;
-  };
+  using Face = FacePair;
   struct Run {
     cairo_font_face_t* face;
     std::string text;
@@ -89,10 +140,6 @@ struct PdfDocument::Impl {
   ~Impl() {
     if (cr != nullptr) cairo_destroy(cr);
     if (surface != nullptr) cairo_surface_destroy(surface);
-    for (Face& f : faces) {
-      cairo_font_face_destroy(f.primary);
-      if (f.fallback != nullptr) cairo_font_face_destroy(f.fallback);
-    }
   }
 
   // Splits the text where it changes between the face and its fallback, character by
@@ -145,17 +192,9 @@ bool PdfDocument::Open(double widthPt, double heightPt, std::string* error) {
 }
 
 int PdfDocument::AddFace(std::span<const uint8_t> font, std::span<const uint8_t> fallback, std::string* error) {
-  Impl::Face f;
-  f.primary = MakeFace(font, &f.primaryFt, error);
-  if (f.primary == nullptr) return -1;
-  if (!fallback.empty()) {
-    f.fallback = MakeFace(fallback, &f.fallbackFt, error);
-    if (f.fallback == nullptr) {
-      cairo_font_face_destroy(f.primary);
-      return -1;
-    }
-  }
-  impl_->faces.push_back(f);
+  const FacePair* f = Faces().Get(font, fallback, error);
+  if (f == nullptr) return -1;
+  impl_->faces.push_back(*f);
   return static_cast<int>(impl_->faces.size()) - 1;
 }
 

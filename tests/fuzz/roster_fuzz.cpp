@@ -1,0 +1,50 @@
+// The roster reader against a plain statement of the rules: a line ends at LF, one CR right
+// before it is dropped, the first byte-order mark of each line goes, the last line counts
+// without a final LF, and a final LF adds nothing. A file that is not UTF-8 is read as Shift_JIS
+// (code page 932), where LF and CR never occur inside a character: decoding the whole file must
+// give the same names as decoding each line on its own, so no line is ever joined, split or lost.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loadnames/loadnames.h"
+#include "platform/textcode.h"
+#include "scratch_dir.h"
+
+namespace {
+
+std::vector<std::string> Expected(const std::string& bytes, bool decodeEachLine) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t lf = bytes.find('\n', start);
+    size_t end = lf == std::string::npos ? bytes.size() : lf;
+    std::string line = bytes.substr(start, end - start);
+    if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    if (decodeEachLine) {
+      std::string decoded;
+      platform::Cp932ToUtf8(line, &decoded);
+      line = decoded;
+    }
+    size_t mark = line.find("\xEF\xBB\xBF");
+    if (mark != std::string::npos) line.erase(mark, 3);
+    names.push_back(line);
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzsupport::EnterScratch();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::ofstream("roster.txt", std::ios::binary | std::ios::trunc) << bytes;
+  std::vector<std::string> names{"stale"};
+  loadnames::SearchNames("roster.txt", names);
+  if (names != Expected(bytes, !platform::IsValidUtf8(bytes))) abort();
+  return 0;
+}
