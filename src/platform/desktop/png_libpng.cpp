@@ -2,10 +2,7 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace platform {
 
@@ -24,20 +21,6 @@ bool DecodePng(std::span<const uint8_t> bytes, Pixels* out, std::string* error) 
   if (!png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr)) {
     *error = std::string("png: ") + image.message;
     png_image_free(&image);
-    return false;
-  }
-  return true;
-}
-
-bool DecodePngFile(const std::string& path, Pixels* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!DecodePng(bytes, out, error)) {
-    *error = path + ": " + *error;
     return false;
   }
   return true;

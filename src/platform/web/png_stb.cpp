@@ -5,11 +5,6 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "platform/png.h"
 
 namespace platform {
@@ -25,20 +20,6 @@ bool DecodePng(std::span<const uint8_t> bytes, Pixels* out, std::string* error) 
   out->height = h;
   out->rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
   stbi_image_free(data);
-  return true;
-}
-
-bool DecodePngFile(const std::string& path, Pixels* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!DecodePng(bytes, out, error)) {
-    *error = path + ": " + *error;
-    return false;
-  }
   return true;
 }
 
