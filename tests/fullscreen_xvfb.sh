@@ -18,12 +18,8 @@ cp "$logo" "$work/tovalo_app_logo.png"
 
 fail() { echo "$*"; [ -f "$work/stderr" ] && cat "$work/stderr"; exit 1; }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+. "$(dirname "$0")/support/xvfb.sh"
+start_xvfb "$work" 1280x720x24
 openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 100); do

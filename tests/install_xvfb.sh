@@ -29,12 +29,8 @@ for size in 16 32 48 64 128 256; do
   [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "$png is not ${size}x${size}"
 done
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+. "$(dirname "$0")/support/xvfb.sh"
+start_xvfb "$work" 1024x768x24
 
 # As a desktop runs the entry: its Exec line, with the installed programs on the PATH.
 command=$(sed -n 's/^Exec=//p' "$entry" | head -n 1)

@@ -13,13 +13,8 @@ mkdir "$work/data" "$work/output"
 cp "$logo" "$work/tovalo_app_logo.png"
 printf 'Alice\n' > "$work/data/one.txt"
 
-# Let Xvfb pick a free display and tell us its number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+. "$(dirname "$0")/support/xvfb.sh"
+start_xvfb "$work" 1024x768x24
 
 cd "$work"
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bin" 2>"$work/stderr" &
