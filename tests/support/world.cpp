@@ -10,7 +10,7 @@
 #include "platform/app.h"
 #include "platform/gpu.h"
 #include "startup.h"
-#include "support/scratch.h"
+#include "support/scratch_dir.h"
 
 namespace world {
 
