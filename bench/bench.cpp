@@ -115,9 +115,12 @@ int main(int argc, char** argv) {
   Report("reveal-all", all);
   Report("finished chart", Frames(kFrames));
 
+#ifndef __EMSCRIPTEN__
+  // A page has no resident memory of its own to read.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("\nPeak resident memory over every screen: %.1f MB\n", usage.ru_maxrss / 1024.0);
+#endif
   entry::Shutdown();
   return 0;
 }

@@ -16,8 +16,10 @@ try {
     const done = new Promise((resolve, reject) => {
       page.on("console", (m) => {
         const text = m.text();
+        // The table comes as the program's own output; the browser's warnings (sounds played
+        // into a closed audio context, the GL driver's notes) are not part of it.
         if (m.type() === "error") console.error(text);
-        else console.log(text.replace(/^Frame cost at/, "Frame cost in headless Chromium at"));
+        else if (m.type() === "log") console.log(text.replace(/^Frame cost at/, "Frame cost in headless Chromium at"));
         if (text.startsWith("| finished chart")) resolve();
       });
       page.on("pageerror", reject);
