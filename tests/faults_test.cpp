@@ -321,14 +321,18 @@ TEST(Faults, OddBytesAreDrawnAsReplacementCharacters) {
 // roster it cannot open, with the path on standard error and status 2.
 TEST(Faults, ARosterGoneBetweenListingAndReadingEndsWithStatusTwo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  MakeClassroom({{"a.txt", "A\n"}});
+  const fs::path classroom = MakeClassroom({{"a.txt", "A\n"}});
   Data& d = Boot();
   Tap(KeyEnter);
   Step(102);
   Tap(KeyEnter);
   ASSERT_TRUE(d.Fsenntaku);
   fs::remove("data/a.txt");
+  // The child runs this test again from the start, making a classroom of its own, and ends
+  // without cleaning up: it makes it inside this one, which goes at the end.
+  setenv("TMPDIR", classroom.c_str(), 1);
   EXPECT_EXIT(Tap(KeyEnter), testing::ExitedWithCode(2), "data/a.txt");
+  unsetenv("TMPDIR");
 }
 
 // ---- signals ----

@@ -14,9 +14,10 @@ namespace testsupport {
 
 class ScratchDir {
  public:
-  // Makes /tmp/corvale-<tag>-XXXXXX; path() is empty should that fail.
+  // Makes corvale-<tag>-XXXXXX in $TMPDIR, or else in /tmp; path() is empty should that fail.
   explicit ScratchDir(const std::string& tag = "test") {
-    std::string pattern = "/tmp/corvale-" + tag + "-XXXXXX";
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvale-" + tag + "-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ScratchDir(const ScratchDir&) = delete;
