@@ -328,6 +328,8 @@ TEST(Faults, ARosterGoneBetweenListingAndReadingEndsWithStatusTwo) {
   Tap(KeyEnter);
   ASSERT_TRUE(d.Fsenntaku);
   fs::remove("data/a.txt");
+  // The child runs this test again from the start and ends without cleaning up: the classroom
+  // it makes lies inside this one (support/scratch_dir.h), which goes at the end.
   EXPECT_EXIT(Tap(KeyEnter), testing::ExitedWithCode(2), "data/a.txt");
 }
 

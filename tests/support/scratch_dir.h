@@ -13,7 +13,7 @@ namespace testsupport {
 
 class ScratchDir {
  public:
-  // Makes /tmp/corvale-<tag>-XXXXXX; path() is empty should that fail.
+  // Makes corvale-<tag>-XXXXXX in $TMPDIR, or else in /tmp; path() is empty should that fail.
   //
   // A death test's child runs the test again in a process of its own and ends without unwinding
   // (the program's fatal exits skip destructors), so it could never remove what it made. The
@@ -21,7 +21,9 @@ class ScratchDir {
   // inherits, and the child makes its folders inside it: the parent removes them with its own.
   explicit ScratchDir(const std::string& tag = "test") {
     const char* root = std::getenv(kRootVariable);
-    std::string pattern = std::string(root != nullptr ? root : "/tmp") + "/corvale-" + tag + "-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string parent = root != nullptr ? root : tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    std::string pattern = parent + "/corvale-" + tag + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return;
     path_ = pattern;
     if (root == nullptr) setenv(kRootVariable, pattern.c_str(), 1);
