@@ -30,14 +30,8 @@ done
 start() {
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bin" "$@" 2>"$work/stderr" &
   app=$!
-  # The window exists, hidden, while the program loads; keys count once it is shown. (Polled:
-  # --sync can trip over the window manager reparenting windows.)
-  wid=""
-  for _ in $(seq 300); do
-    wid=$(xdotool search --onlyvisible --name '^corvale$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
+  # Keys count once the window is shown.
+  wid=$(wait_for_window)
   [ -n "$wid" ] || fail "no corvale window"
 }
 

@@ -37,12 +37,7 @@ command=$(sed -n 's/^Exec=//p' "$entry" | head -n 1)
 start() {
   PATH="$prefix/bin:$PATH" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy sh -c "exec $command" 2>"$work/stderr" &
   app=$!
-  wid=""
-  for _ in $(seq 300); do
-    wid=$(xdotool search --onlyvisible --name '^corvale$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
+  wid=$(wait_for_window)
   [ -n "$wid" ] || { cat "$work/stderr"; fail "no corvale window"; }
 }
 stop() {

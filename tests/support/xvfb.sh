@@ -11,3 +11,14 @@ start_xvfb() {
   DISPLAY=":$(cat "$1/display")"
   export DISPLAY
 }
+
+# Prints the id of the program's window once it is shown (it stays hidden while the program
+# loads), or nothing after a minute. Polled: xdotool's --sync can trip over a window manager
+# reparenting windows.
+wait_for_window() {
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name '^corvale$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.2
+  done
+}
