@@ -18,6 +18,8 @@
 namespace entry {
 
 void InitModules(int w, int h) {
+  // The logo is inflated on a second core while the window and the GL driver are made.
+  platform::DecodePngFileAhead(mainlottery::kLogoFile);
   sound::Init();
   platform::InitVideo(w, h);
   show::Init();

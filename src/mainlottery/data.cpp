@@ -34,7 +34,7 @@ void Init() {
   gachaAllButton = MakeNewButton(button::BoxS, 160, 40, 0xffffff, 1, false, 3, 0x000000);
   saveButton = MakeNewButton(button::UnSharpS, 160, 40, 0x000000, 1, false, 0, 0x000000);
   restartButton = MakeNewButton(button::UnSharpS, 160, 40, 0x000000, 1, false, 0, 0x000000);
-  show::LoadImage(&mainLogo, "tovalo_app_logo.png");
+  show::LoadImage(&mainLogo, kLogoFile);
   seats::LoadSeatsAtHere(classSeat);
 }
 

@@ -45,6 +45,9 @@ extern button::Button startButton, upButton, dnButton, ltButton, rtButton, nextB
     gachaAllButton, saveButton, restartButton;
 extern int jstMain, jstF1, jstF2, jstF3, jstUp, jstDn, jstLt, jstRt;
 
+// The title logo, in the folder the program is started in.
+inline constexpr char kLogoFile[] = "tovalo_app_logo.png";
+
 // Module start-up: the buttons, the title logo (fatal when missing), the default grid.
 void Init();
 // Releases the logo.

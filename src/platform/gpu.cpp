@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "platform/app.h"
 #include "platform/fatal.h"
@@ -429,16 +430,25 @@ Image* NewImage(int w, int h) { return MakeImage(w, h, false, nullptr); }
 
 Image* NewCoverageImage(int w, int h) { return MakeImage(w, h, true, nullptr); }
 
+// c * a / 255 rounded to nearest, without a division: exact for every c, a in 0..255.
+static inline uint8_t Premultiply(unsigned c, unsigned a) {
+  const unsigned t = c * a + 128;
+  return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
 Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
-  std::vector<uint8_t> pm(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < pm.size(); i += 4) {
-    unsigned a = rgba[i + 3];
-    pm[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
-    pm[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
-    pm[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+  // Left uninitialised: every byte is written below, and zeroing a picture of several megabytes
+  // first costs as much again at start-up.
+  const size_t size = static_cast<size_t>(w) * h * 4;
+  std::unique_ptr<uint8_t[]> pm(new uint8_t[size]);
+  for (size_t i = 0; i < size; i += 4) {
+    const unsigned a = rgba[i + 3];
+    pm[i] = Premultiply(rgba[i], a);
+    pm[i + 1] = Premultiply(rgba[i + 1], a);
+    pm[i + 2] = Premultiply(rgba[i + 2], a);
     pm[i + 3] = static_cast<uint8_t>(a);
   }
-  return MakeImage(w, h, false, pm.data());
+  return MakeImage(w, h, false, pm.get());
 }
 
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1) {

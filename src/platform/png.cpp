@@ -9,6 +9,11 @@
 namespace platform {
 
 bool DecodePngFile(const std::string& path, Pixels* out, std::string* error) {
+  if (bool ok = false; TakeDecodedAhead(path, out, error, &ok)) return ok;
+  return DecodePngFileNow(path, out, error);
+}
+
+bool DecodePngFileNow(const std::string& path, Pixels* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = "open " + path + ": " + std::strerror(errno);

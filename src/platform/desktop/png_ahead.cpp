@@ -1,0 +1,56 @@
+// Decoding ahead on a worker thread. The main thread spends its first hundred milliseconds or so
+// loading the GL driver and talking to the window system; a second core is idle meanwhile, and
+// the logo alone takes tens of milliseconds to inflate.
+#include <future>
+#include <map>
+#include <mutex>
+
+#include "platform/png.h"
+
+namespace platform {
+
+namespace {
+
+struct Decoded {
+  bool ok = false;
+  Pixels pixels;
+  std::string error;
+};
+
+std::mutex pendingLock;
+std::map<std::string, std::future<Decoded>> pending;
+
+Decoded DecodeNow(const std::string& path) {
+  Decoded d;
+  d.ok = DecodePngFileNow(path, &d.pixels, &d.error);
+  return d;
+}
+
+}  // namespace
+
+void DecodePngFileAhead(const std::string& path) {
+  std::lock_guard<std::mutex> hold(pendingLock);
+  if (pending.count(path)) return;
+  pending.emplace(path, std::async(std::launch::async, DecodeNow, path));
+}
+
+bool TakeDecodedAhead(const std::string& path, Pixels* out, std::string* error, bool* ok) {
+  std::future<Decoded> work;
+  {
+    std::lock_guard<std::mutex> hold(pendingLock);
+    auto it = pending.find(path);
+    if (it == pending.end()) return false;
+    work = std::move(it->second);
+    pending.erase(it);
+  }
+  Decoded d = work.get();
+  *ok = d.ok;
+  if (d.ok) {
+    *out = std::move(d.pixels);
+  } else {
+    *error = std::move(d.error);
+  }
+  return true;
+}
+
+}  // namespace platform
