@@ -1,5 +1,5 @@
 // Start-up time and peak memory of the program against the floor (a bare SDL + GL window).
-// Each probe is started 10 times as a new process; it writes one byte to a pipe once its first
+// Each probe is started 10 times as a new process, the two in turns; it writes one byte to a pipe once its first
 // frame is presented. Reported: the median time from fork to that byte, and the median of the
 // processes' peak resident memory (from wait4).
 //
@@ -57,16 +57,23 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-bool Measure(const char* program, int runs, double* ms, double* mb) {
-  std::vector<double> times, peaks;
+// The two are started in turns, after one unmeasured start of each (which fills the file cache and
+// Mesa's shader cache): a machine that is busier for a while then slows both alike, rather than
+// whichever happened to be measured at that moment.
+bool MeasureInTurns(const char* bare, const char* program, int runs, Sample* bareMedian, Sample* programMedian) {
+  Sample warm;
+  if (!RunOnce(bare, &warm) || !RunOnce(program, &warm)) return false;
+  std::vector<double> bareTimes, barePeaks, programTimes, programPeaks;
   for (int i = 0; i < runs; ++i) {
-    Sample s;
-    if (!RunOnce(program, &s)) return false;
-    times.push_back(s.ms);
-    peaks.push_back(s.peakMb);
+    Sample b, p;
+    if (!RunOnce(bare, &b) || !RunOnce(program, &p)) return false;
+    bareTimes.push_back(b.ms);
+    barePeaks.push_back(b.peakMb);
+    programTimes.push_back(p.ms);
+    programPeaks.push_back(p.peakMb);
   }
-  *ms = Median(times);
-  *mb = Median(peaks);
+  *bareMedian = {Median(bareTimes), Median(barePeaks)};
+  *programMedian = {Median(programTimes), Median(programPeaks)};
   return true;
 }
 
@@ -78,9 +85,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
-  double bareMs, bareMb, progMs, progMb;
-  // Alternate nothing: the bare window first warms the same caches the program would use.
-  if (!Measure(argv[1], runs, &bareMs, &bareMb) || !Measure(argv[2], runs, &progMs, &progMb)) return 1;
+  Sample bare, program;
+  if (!MeasureInTurns(argv[1], argv[2], runs, &bare, &program)) return 1;
+  const double bareMs = bare.ms, bareMb = bare.peakMb, progMs = program.ms, progMb = program.peakMb;
   std::printf("\nStart-up to the first presented frame (median of %d) and peak resident memory\n\n", runs);
   std::printf("| %-22s | %9s | %12s |\n", "", "start ms", "peak RSS MB");
   std::printf("|------------------------|-----------|--------------|\n");

@@ -436,19 +436,27 @@ static inline uint8_t Premultiply(unsigned c, unsigned a) {
   return static_cast<uint8_t>((t + (t >> 8)) >> 8);
 }
 
-Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
-  // Left uninitialised: every byte is written below, and zeroing a picture of several megabytes
-  // first costs as much again at start-up.
-  const size_t size = static_cast<size_t>(w) * h * 4;
-  std::unique_ptr<uint8_t[]> pm(new uint8_t[size]);
+static void PremultiplyInto(const uint8_t* rgba, uint8_t* out, size_t size) {
   for (size_t i = 0; i < size; i += 4) {
     const unsigned a = rgba[i + 3];
-    pm[i] = Premultiply(rgba[i], a);
-    pm[i + 1] = Premultiply(rgba[i + 1], a);
-    pm[i + 2] = Premultiply(rgba[i + 2], a);
-    pm[i + 3] = static_cast<uint8_t>(a);
+    out[i] = Premultiply(rgba[i], a);
+    out[i + 1] = Premultiply(rgba[i + 1], a);
+    out[i + 2] = Premultiply(rgba[i + 2], a);
+    out[i + 3] = static_cast<uint8_t>(a);
   }
+}
+
+Image* NewImageRGBA(int w, int h, const uint8_t* rgba) {
+  // Left uninitialised: every byte is written, and zeroing first costs as much again.
+  const size_t size = static_cast<size_t>(w) * h * 4;
+  std::unique_ptr<uint8_t[]> pm(new uint8_t[size]);
+  PremultiplyInto(rgba, pm.get(), size);
   return MakeImage(w, h, false, pm.get());
+}
+
+Image* NewImageRGBAConsuming(int w, int h, uint8_t* rgba) {
+  PremultiplyInto(rgba, rgba, static_cast<size_t>(w) * h * 4);
+  return MakeImage(w, h, false, rgba);
 }
 
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1) {

@@ -23,6 +23,9 @@ struct Image;  // a texture that can be drawn and drawn onto; the screen is one 
 Image* NewImage(int w, int h);
 // An image from straight-alpha RGBA bytes, rows top to bottom. Stored premultiplied.
 Image* NewImageRGBA(int w, int h, const uint8_t* rgba);
+// The same from bytes the caller has no further use for: they are premultiplied in place, which
+// spares a second copy of a large picture.
+Image* NewImageRGBAConsuming(int w, int h, uint8_t* rgba);
 // The region [x0, x1) x [y0, y1) of `parent`, sharing its pixels.
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1);
 // Where a sub-image starts inside the image it was cut from (0, 0 for a whole image).

@@ -176,7 +176,7 @@ void LoadImage(Image** PicPointer, const std::string& Path) {
   platform::Pixels px;
   std::string error;
   if (!platform::DecodePngFile(Path, &px, &error)) platform::Fatal(error);
-  *PicPointer = platform::NewImageRGBA(px.width, px.height, px.rgba.data());
+  *PicPointer = platform::NewImageRGBAConsuming(px.width, px.height, px.rgba.data());
 }
 
 ImgOptions StdShowOpt(Image* Pic, double size, double x, double y, double rad, double alpha, bool setUnder,

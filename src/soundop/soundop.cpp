@@ -19,8 +19,7 @@ void SoundsInit() {
   for (int slot = 0; slot < allSounds; ++slot) {
     std::string path(sbase);
     path += kFiles[slot];
-    std::span<const uint8_t> bytes = BattEm ? BattEm(path) : std::span<const uint8_t>();
-    allSoundF[slot].assign(bytes.begin(), bytes.end());
+    allSoundF[slot] = BattEm ? BattEm(path) : SoundF();
     sounded[slot] = false;
   }
   if (!allSoundF[mainBGM].empty()) mainBgmSay = sound::PlayBGM(allSoundF[mainBGM], "mp3");
@@ -28,7 +27,7 @@ void SoundsInit() {
 
 void SoundsQuit() {
   mainBgmSay.reset();
-  for (SoundF& bytes : allSoundF) SoundF().swap(bytes);
+  allSoundF.fill(SoundF());
 }
 
 void LetBGM() {

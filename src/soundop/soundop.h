@@ -36,13 +36,15 @@ constexpr std::array<std::string_view, allSounds> kFiles = {
 constexpr const char* kCreditMusic = "BGM：Lucky Seat Parade by corvale";
 constexpr const char* kCreditEffects = "SoundEffect by corvale soundgen";
 
-// The set of files the sounds are read from, by relative path; an empty span means absent.
+// The set of files the sounds are read from, by relative path; an empty span means absent. The
+// bytes it gives must stay for the whole run, as the asset set's do: the bank keeps them.
 // Set before SoundsInit; the program's own asset set unless a test says otherwise.
 using Reader = std::function<std::span<const uint8_t>(std::string_view)>;
 extern Reader BattEm;
 
-// The bytes of one sound; empty when its file was missing.
-using SoundF = std::vector<uint8_t>;
+// The bytes of one sound; empty when its file was missing. A view of the asset set's bytes, not a
+// copy: the music alone is over a megabyte, and the asset set holds it for the whole run anyway.
+using SoundF = std::span<const uint8_t>;
 extern std::array<SoundF, allSounds> allSoundF;
 // True once a sound has played and until it is re-armed.
 extern std::array<bool, allSounds> sounded;
