@@ -110,6 +110,26 @@ TEST_F(Atlas, AlternatingScalesStoreEachGlyphOnce) {
   platform::FreeImage(image);
 }
 
+// The atlas starts small and grows as rooms run out: text placed before it grew, and the white
+// pixel of shapes, read the same from the taller texture.
+TEST_F(Atlas, WhatWasPlacedBeforeTheAtlasGrewReadsTheSameAfter) {
+  const std::string text = Kanji(0, 10, 0);
+  const std::vector<uint8_t> before = DrawAlone(text, false);
+  const int height = platform::ImageHeight(platform::AtlasImage());
+  const unsigned generation = platform::AtlasGeneration();
+  testsupport::BeginFrame();
+  show::PrintShowOrg(Screen(), Kanji(100, 150, 15), face, 0, 0, 70);  // ten rows of 135 px glyphs
+  ASSERT_GT(platform::ImageHeight(platform::AtlasImage()), height) << "the atlas should have grown";
+  ASSERT_EQ(platform::AtlasGeneration(), generation) << "the atlas should not have started over";
+  EXPECT_EQ(DrawAlone(text, false) == before, true) << "text placed before the atlas grew changed";
+  testsupport::BeginFrame();
+  show::ShowPathStd(Screen(), show::BoxPath(0, 640, 0, 480), true, 0, 0x336699, 1, false);
+  const std::vector<uint8_t> px = Read(0, 0, 640, 480);
+  int wrong = 0;
+  for (size_t i = 0; i < px.size(); i += 4) wrong += px[i] != 0x33 || px[i + 1] != 0x66 || px[i + 2] != 0x99;
+  EXPECT_EQ(wrong, 0);
+}
+
 // Shapes sample the atlas's white pixel: after the atlas starts over, and after a glyph too large
 // for the whole atlas, a box is still exactly its colour.
 TEST_F(Atlas, ShapesNeverPickUpGlyphPixels) {

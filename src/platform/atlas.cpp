@@ -5,7 +5,11 @@
 namespace platform {
 
 namespace {
+// The atlas starts a quarter of its full height and doubles as rooms run out: the first frames
+// need only a few hundred glyphs, and every megabyte of texture is filled with zeros by a
+// software renderer before the first frame can show.
 constexpr int kSize = 2048;
+constexpr int kFirstHeight = kSize / 4;
 constexpr int kPad = 1;
 Image* atlas = nullptr;
 // Shelf packing: rows of rooms, left to right. Permanent rooms come first and stay.
@@ -15,7 +19,7 @@ unsigned generation = 1;
 }  // namespace
 
 Image* AtlasImage() {
-  if (!atlas) atlas = NewCoverageImage(kSize, kSize);
+  if (!atlas) atlas = NewCoverageImage(kSize, kFirstHeight);
   return atlas;
 }
 
@@ -30,6 +34,9 @@ bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y) {
     shelfH = 0;
   }
   if (shelfY + h + kPad > kSize) return false;
+  int height = ImageHeight(atlas);
+  while (shelfY + h + kPad > height) height *= 2;
+  GrowCoverageImage(atlas, height);
   *x = shelfX;
   *y = shelfY;
   shelfX += w + kPad;

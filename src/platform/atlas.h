@@ -2,7 +2,7 @@
 // One shared texture for the small pictures drawn most often: the white pixel that every shape
 // samples and every rasterised glyph. Sharing it lets shapes and text of a frame batch into a
 // few draw calls instead of one per change of texture. Both are white with a coverage, so the
-// texture has one channel (4 MB for 2048 x 2048).
+// texture has one channel (4 MB at its full 2048 x 2048).
 #include "platform/gpu.h"
 
 namespace platform {

@@ -10,6 +10,7 @@
 #include "platform/app.h"
 #include "platform/fatal.h"
 #include "platform/gl.h"
+#include "platform/program_cache.h"
 
 namespace platform {
 
@@ -148,16 +149,20 @@ bool CompileStage(GLenum kind, const std::string& source, GLuint* out, std::stri
   return true;
 }
 
-bool Link(const std::string& fragment, Shader* shader, std::string* error) {
+// A program compiled and linked from source, handed out as a binary for the next run.
+GLuint CompileAndLink(const std::string& fragment, const std::string& key, std::string* error) {
   GLuint vs = 0, fs = 0;
-  if (!CompileStage(GL_VERTEX_SHADER, kVertexSource, &vs, error)) return false;
+  if (!CompileStage(GL_VERTEX_SHADER, kVertexSource, &vs, error)) return 0;
   if (!CompileStage(GL_FRAGMENT_SHADER, fragment, &fs, error)) {
     glDeleteShader(vs);
-    return false;
+    return 0;
   }
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
+#ifndef __EMSCRIPTEN__
+  glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
   glLinkProgram(p);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -166,7 +171,20 @@ bool Link(const std::string& fragment, Shader* shader, std::string* error) {
   if (!ok) {
     *error = InfoLog(p, true);
     glDeleteProgram(p);
-    return false;
+    return 0;
+  }
+  KeepProgram(key, p);
+  return p;
+}
+
+bool Link(const std::string& fragment, Shader* shader, std::string* error) {
+  const std::string key = ProgramCacheKey(std::string(kGlslHeader) + kVertexSource, fragment);
+  GLuint p = glCreateProgram();
+  if (!LoadKeptProgram(key, p)) {
+    // A fresh object: a refused binary may have left this one in any state.
+    glDeleteProgram(p);
+    p = CompileAndLink(fragment, key, error);
+    if (!p) return false;
   }
   shader->program = p;
   shader->projLoc = glGetUniformLocation(p, "Proj");
@@ -661,6 +679,25 @@ void DrawScreenLayer(Image* screen, Image* layer) {
 void WriteImageCoverage(Image* image, int x, int y, int w, int h, const uint8_t* coverage) {
   glBindTexture(GL_TEXTURE_2D, image->texture->tex);
   glTexSubImage2D(GL_TEXTURE_2D, 0, image->x0 + x, image->y0 + y, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage);
+}
+
+void GrowCoverageImage(Image* image, int h) {
+  Texture* t = image->texture;
+  if (h <= t->h) return;
+  // Pending vertices hold source positions divided by the old height.
+  FlushDrawing();
+  Image* bigger = MakeImage(t->w, h, true, nullptr);
+  EnsureFramebuffer(t);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+  glBindTexture(GL_TEXTURE_2D, bigger->texture->tex);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, t->w, t->h);
+  // The image keeps its Texture, which sub-images point at; the old GL objects leave with
+  // `bigger`.
+  std::swap(t->tex, bigger->texture->tex);
+  std::swap(t->fbo, bigger->texture->fbo);
+  std::swap(t->h, bigger->texture->h);
+  image->h = h;
+  FreeImage(bigger);
 }
 
 void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* rgba) {

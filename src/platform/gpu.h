@@ -99,6 +99,9 @@ void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* p
 Image* NewCoverageImage(int w, int h);
 // Replaces a region of a coverage image, one byte per pixel.
 void WriteImageCoverage(Image* image, int x, int y, int w, int h, const uint8_t* coverage);
+// Makes a coverage image `h` rows tall, keeping its pixels where they are; the new rows are
+// transparent. The image and every sub-image of it stay valid. Pending drawing is flushed first.
+void GrowCoverageImage(Image* image, int h);
 // Device pixels per target pixel (the screen's scale; 1 for images).
 double TargetScale(const Image* target);
 // The device position of a target point and back (identity for images).

@@ -1,0 +1,150 @@
+// Kept programs live in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache), under
+// corvale/programs/, one file per program: a short header, then the driver's own bytes.
+#include "platform/program_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/gl.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kMagic[8] = {'c', 'o', 'r', 'v', 'p', 'r', 'o', 'g'};
+
+struct Header {
+  char magic[8];
+  uint32_t format;
+  uint32_t length;
+};
+
+std::string CacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/corvale/programs";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/corvale/programs";
+  return "";
+}
+
+// Each missing folder of the path in turn; the cache folder's parents may not exist yet.
+bool MakeFolders(const std::string& path) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+uint64_t Fnv1a(uint64_t h, const std::string& s) {
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  // A separator, so that ("ab", "c") and ("a", "bc") differ.
+  h ^= 0xff;
+  h *= 1099511628211ull;
+  return h;
+}
+
+std::string GlString(GLenum name) {
+  const auto* s = reinterpret_cast<const char*>(glGetString(name));
+  return s ? s : "";
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t n = read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ProgramCacheKey(const std::string& vertex, const std::string& fragment) {
+  uint64_t h = 14695981039346656037ull;
+  for (const std::string& part :
+       {GlString(GL_VENDOR), GlString(GL_RENDERER), GlString(GL_VERSION), vertex, fragment}) {
+    h = Fnv1a(h, part);
+  }
+  char name[17];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+  return name;
+}
+
+bool LoadKeptProgram(const std::string& key, uint32_t program) {
+  const std::string folder = CacheFolder();
+  if (folder.empty()) return false;
+  const int fd = open((folder + "/" + key).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  Header header{};
+  std::vector<char> bytes;
+  struct stat st {};
+  bool read = fstat(fd, &st) == 0 && ReadAll(fd, &header, sizeof header) &&
+              std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
+              static_cast<off_t>(sizeof header + header.length) == st.st_size;
+  if (read) {
+    bytes.resize(header.length);
+    read = ReadAll(fd, bytes.data(), bytes.size());
+  }
+  close(fd);
+  if (!read) return false;
+  glProgramBinary(program, header.format, bytes.data(), static_cast<GLsizei>(bytes.size()));
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  return linked == GL_TRUE;
+}
+
+void KeepProgram(const std::string& key, uint32_t program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;  // the driver hands out no binaries
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  std::vector<char> bytes(static_cast<size_t>(length));
+  GLsizei got = 0;
+  GLenum format = 0;
+  glGetProgramBinary(program, length, &got, &format, bytes.data());
+  if (got <= 0) return;
+  header.format = format;
+  header.length = static_cast<uint32_t>(got);
+
+  const std::string folder = CacheFolder();
+  if (folder.empty() || !MakeFolders(folder)) return;
+  // Written aside and renamed over the old file, so that a reader never sees half a file; two
+  // copies of the program keeping the same program at once write the same bytes.
+  const std::string path = folder + "/" + key;
+  const std::string temp = path + ".tmp" + std::to_string(getpid());
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const bool written = WriteAll(fd, &header, sizeof header) && WriteAll(fd, bytes.data(), header.length);
+  const bool closed = close(fd) == 0;
+  if (!written || !closed || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+}
+
+}  // namespace platform
