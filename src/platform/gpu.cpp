@@ -100,6 +100,11 @@ in vec2 SrcPos;
 in vec4 Color;
 out vec4 FragColor;
 void main() {
+  // Every vertex of a shape says kNoSource, so every pixel of it takes this branch.
+  if (SrcPos.x < 0.0) {
+    FragColor = Color;
+    return;
+  }
   vec4 t = texture(Image0, SrcPos);
   FragColor = mix(t, t.rrrr, Coverage) * Color;
 }

@@ -41,6 +41,10 @@ Image* Screen();
 struct Vertex {
   float dstX, dstY, srcX, srcY, r, g, b, a;
 };
+// As a vertex's source position: nothing is sampled, the vertex's colour is drawn as it is. For
+// shapes, which would otherwise read a white texel for every pixel they cover: on a software
+// renderer that read is a large part of a frame's cost.
+constexpr float kNoSource = -1.0f;
 
 enum class FillRule {
   PaintAll,  // every triangle paints; overlaps paint twice

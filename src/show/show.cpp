@@ -16,13 +16,9 @@ namespace show {
 Image* whiteImage = nullptr;
 Image* whiteSubImage = nullptr;
 
-namespace {
-// The texel centre of whiteSubImage in its texture: the source point of every shape vertex.
-float whiteU = 1, whiteV = 1;
-}  // namespace
-
 void Init() {
-  // The white pixels live in the shared atlas so that shapes batch with text.
+  // Shapes name the white pixel as their source, in the shared atlas, so that they batch with
+  // text; they read nothing from it (kNoSource).
   uint8_t white[9];
   std::fill(std::begin(white), std::end(white), 255);
   int x = 0, y = 0;
@@ -30,8 +26,6 @@ void Init() {
   platform::WriteImageCoverage(platform::AtlasImage(), x, y, 3, 3, white);
   whiteImage = platform::SubImage(platform::AtlasImage(), x, y, x + 3, y + 3);
   whiteSubImage = platform::SubImage(platform::AtlasImage(), x + 1, y + 1, x + 2, y + 2);
-  whiteU = static_cast<float>(x + 1) + 0.5f;
-  whiteV = static_cast<float>(y + 1) + 0.5f;
 }
 
 namespace {
@@ -145,7 +139,9 @@ void retPathDrawer(pathDrawer* out, const Path& path, bool Fill, float nonFillLi
   const float fr = static_cast<float>(r) / 255.0f, fg = static_cast<float>(g) / 255.0f,
               fb = static_cast<float>(b) / 255.0f, fa = static_cast<float>(alpha);
   out->vs.clear();
-  for (const platform::PathPoint& pt : tris.points) out->vs.push_back({pt.x, pt.y, whiteU, whiteV, fr, fg, fb, fa});
+  for (const platform::PathPoint& pt : tris.points) {
+    out->vs.push_back({pt.x, pt.y, platform::kNoSource, platform::kNoSource, fr, fg, fb, fa});
+  }
   out->is.assign(tris.indices.begin(), tris.indices.end());
   out->overlapFree = tris.overlapFree;
 }
