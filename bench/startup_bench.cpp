@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +50,9 @@ bool RunOnce(const char* program, Sample* out) {
   }
   out->ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
   out->peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB
+  // The X server and the kernel are still tidying up after the process for a while; the next
+  // start should not pay for that.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   return true;
 }
 
