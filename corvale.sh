@@ -109,7 +109,7 @@ case "${1:-}" in
     build
     # Start-up and memory in a real (virtual) X window, against a bare SDL + GL window.
     (cd classroom && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-      ../build/startup_bench ../build/bare_window ../build/corvale_firstframe 10)
+      ../build/startup_bench ../build/bare_window ../build/corvale_firstframe 15)
     # One process per window size: the offscreen surface keeps the size it was made with.
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 640x480
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/corvale_bench 1920x1080
