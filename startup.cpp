@@ -17,9 +17,15 @@
 
 namespace entry {
 
+namespace {
+constexpr char kIconAsset[] = "corvale_icon.png";
+}  // namespace
+
 void InitModules(int w, int h) {
-  // The logo is inflated on a second core while the window and the GL driver are made.
+  // The logo and the icon are inflated on a second core while the window and the GL driver are
+  // made.
   platform::DecodePngFileAhead(mainlottery::kLogoFile);
+  platform::DecodePngAhead(platform::Asset(kIconAsset));
   sound::Init();
   platform::InitVideo(w, h);
   show::Init();
@@ -44,7 +50,7 @@ void Prepare(mainlottery::Data* data) {
   // The shipped icon always decodes; should it not, the window keeps the system's icon.
   platform::Pixels icon;
   std::string error;
-  if (platform::DecodePng(platform::Asset("corvale_icon.png"), &icon, &error)) {
+  if (platform::DecodePng(platform::Asset(kIconAsset), &icon, &error)) {
     platform::SetWindowIcon(icon.width, icon.height, icon.rgba.data());
   }
 }

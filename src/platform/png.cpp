@@ -2,29 +2,57 @@
 #include "platform/png.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 namespace platform {
 
-bool DecodePngFile(const std::string& path, Pixels* out, std::string* error) {
-  if (bool ok = false; TakeDecodedAhead(path, out, error, &ok)) return ok;
-  return DecodePngFileNow(path, out, error);
-}
+namespace {
 
-bool DecodePngFileNow(const std::string& path, Pixels* out, std::string* error) {
+bool ReadAndDecode(const std::string& path, Pixels* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = "open " + path + ": " + std::strerror(errno);
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!DecodePng(bytes, out, error)) {
+  if (!DecodePngNow(bytes, out, error)) {
     *error = path + ": " + *error;
     return false;
   }
   return true;
+}
+
+std::string FileKey(const std::string& path) { return "file " + path; }
+
+std::string BytesKey(std::span<const uint8_t> bytes) {
+  char key[64];
+  std::snprintf(key, sizeof key, "bytes %p %zu", static_cast<const void*>(bytes.data()), bytes.size());
+  return key;
+}
+
+}  // namespace
+
+bool DecodePngFile(const std::string& path, Pixels* out, std::string* error) {
+  if (bool ok = false; TakeDecodedAhead(FileKey(path), out, error, &ok)) return ok;
+  return ReadAndDecode(path, out, error);
+}
+
+bool DecodePng(std::span<const uint8_t> bytes, Pixels* out, std::string* error) {
+  if (bool ok = false; TakeDecodedAhead(BytesKey(bytes), out, error, &ok)) return ok;
+  return DecodePngNow(bytes, out, error);
+}
+
+void DecodePngFileAhead(const std::string& path) {
+  StartDecodeAhead(FileKey(path),
+                   [path](Pixels* out, std::string* error) { return ReadAndDecode(path, out, error); });
+}
+
+void DecodePngAhead(std::span<const uint8_t> bytes) {
+  StartDecodeAhead(BytesKey(bytes),
+                   [bytes](Pixels* out, std::string* error) { return DecodePngNow(bytes, out, error); });
 }
 
 }  // namespace platform

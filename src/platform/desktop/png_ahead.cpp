@@ -1,6 +1,7 @@
 // Decoding ahead on a worker thread. The main thread spends its first hundred milliseconds or so
 // loading the GL driver and talking to the window system; a second core is idle meanwhile, and
 // the logo alone takes tens of milliseconds to inflate.
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -20,25 +21,31 @@ struct Decoded {
 std::mutex pendingLock;
 std::map<std::string, std::future<Decoded>> pending;
 
-Decoded DecodeNow(const std::string& path) {
-  Decoded d;
-  d.ok = DecodePngFileNow(path, &d.pixels, &d.error);
-  return d;
-}
-
 }  // namespace
 
-void DecodePngFileAhead(const std::string& path) {
+void StartDecodeAhead(const std::string& key, std::function<bool(Pixels*, std::string*)> work) {
   std::lock_guard<std::mutex> hold(pendingLock);
-  if (pending.count(path)) return;
-  pending.emplace(path, std::async(std::launch::async, DecodeNow, path));
+  if (pending.count(key)) return;
+  // Returns only once the worker runs, so that setting the thread up (which under the sanitizers
+  // walks the loader's lists) never overlaps the main thread's loading of the GL driver: the
+  // sanitizer runtimes are known to deadlock on that. It costs a fraction of a millisecond.
+  std::promise<void> running;
+  std::future<void> started = running.get_future();
+  auto task = [work = std::move(work), running = std::move(running)]() mutable {
+    running.set_value();
+    Decoded d;
+    d.ok = work(&d.pixels, &d.error);
+    return d;
+  };
+  pending.emplace(key, std::async(std::launch::async, std::move(task)));
+  started.wait();
 }
 
-bool TakeDecodedAhead(const std::string& path, Pixels* out, std::string* error, bool* ok) {
+bool TakeDecodedAhead(const std::string& key, Pixels* out, std::string* error, bool* ok) {
   std::future<Decoded> work;
   {
     std::lock_guard<std::mutex> hold(pendingLock);
-    auto it = pending.find(path);
+    auto it = pending.find(key);
     if (it == pending.end()) return false;
     work = std::move(it->second);
     pending.erase(it);

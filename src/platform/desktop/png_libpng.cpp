@@ -6,7 +6,7 @@
 
 namespace platform {
 
-bool DecodePng(std::span<const uint8_t> bytes, Pixels* out, std::string* error) {
+bool DecodePngNow(std::span<const uint8_t> bytes, Pixels* out, std::string* error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

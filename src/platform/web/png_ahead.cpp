@@ -3,7 +3,7 @@
 
 namespace platform {
 
-void DecodePngFileAhead(const std::string&) {}
+void StartDecodeAhead(const std::string&, std::function<bool(Pixels*, std::string*)>) {}
 
 bool TakeDecodedAhead(const std::string&, Pixels*, std::string*, bool*) { return false; }
 

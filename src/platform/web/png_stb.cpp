@@ -9,7 +9,7 @@
 
 namespace platform {
 
-bool DecodePng(std::span<const uint8_t> bytes, Pixels* out, std::string* error) {
+bool DecodePngNow(std::span<const uint8_t> bytes, Pixels* out, std::string* error) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!data) {
