@@ -22,11 +22,13 @@ constexpr char kIconAsset[] = "corvale_icon.png";
 }  // namespace
 
 void InitModules(int w, int h) {
+  sound::Init();
   // The logo and the icon are inflated on a second core while the window and the GL driver are
-  // made.
+  // made. Not before the sound output: opening it can start a helper process (D-Bus's autolaunch,
+  // where no session bus runs), and a process forked while the worker holds the allocator's lock
+  // can hang before it ever runs the helper; the sanitizer build did, one start in a few.
   platform::DecodePngFileAhead(mainlottery::kLogoFile);
   platform::DecodePngAhead(platform::Asset(kIconAsset));
-  sound::Init();
   platform::InitVideo(w, h);
   show::Init();
   background::Init();

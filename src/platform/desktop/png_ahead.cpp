@@ -26,19 +26,11 @@ std::map<std::string, std::future<Decoded>> pending;
 void StartDecodeAhead(const std::string& key, std::function<bool(Pixels*, std::string*)> work) {
   std::lock_guard<std::mutex> hold(pendingLock);
   if (pending.count(key)) return;
-  // Returns only once the worker runs, so that setting the thread up (which under the sanitizers
-  // walks the loader's lists) never overlaps the main thread's loading of the GL driver: the
-  // sanitizer runtimes are known to deadlock on that. It costs a fraction of a millisecond.
-  std::promise<void> running;
-  std::future<void> started = running.get_future();
-  auto task = [work = std::move(work), running = std::move(running)]() mutable {
-    running.set_value();
-    Decoded d;
-    d.ok = work(&d.pixels, &d.error);
-    return d;
-  };
-  pending.emplace(key, std::async(std::launch::async, std::move(task)));
-  started.wait();
+  pending.emplace(key, std::async(std::launch::async, [work = std::move(work)] {
+                    Decoded d;
+                    d.ok = work(&d.pixels, &d.error);
+                    return d;
+                  }));
 }
 
 bool TakeDecodedAhead(const std::string& key, Pixels* out, std::string* error, bool* ok) {
