@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/gl.h"
 
 namespace platform {
@@ -60,18 +61,6 @@ std::string GlString(GLenum name) {
   return s ? s : "";
 }
 
-bool ReadAll(int fd, void* data, size_t size) {
-  auto* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool WriteAll(int fd, const void* data, size_t size) {
   const auto* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -99,22 +88,15 @@ std::string ProgramCacheKey(const std::string& vertex, const std::string& fragme
 
 bool LoadKeptProgram(const std::string& key, uint32_t program) {
   const std::string folder = CacheFolder();
-  if (folder.empty()) return false;
-  const int fd = open((folder + "/" + key).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  std::string file, error;
+  if (folder.empty() || !ReadWholeFile(folder + "/" + key, &file, &error)) return false;
   Header header{};
-  std::vector<char> bytes;
-  struct stat st {};
-  bool read = fstat(fd, &st) == 0 && ReadAll(fd, &header, sizeof header) &&
-              std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
-              static_cast<off_t>(sizeof header + header.length) == st.st_size;
-  if (read) {
-    bytes.resize(header.length);
-    read = ReadAll(fd, bytes.data(), bytes.size());
+  if (file.size() < sizeof header) return false;
+  std::memcpy(&header, file.data(), sizeof header);
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || sizeof header + header.length != file.size()) {
+    return false;
   }
-  close(fd);
-  if (!read) return false;
-  glProgramBinary(program, header.format, bytes.data(), static_cast<GLsizei>(bytes.size()));
+  glProgramBinary(program, header.format, file.data() + sizeof header, static_cast<GLsizei>(header.length));
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   return linked == GL_TRUE;
