@@ -67,10 +67,18 @@ struct Command {
   float uniformValues[kMaxUniforms];
   float sourceW, sourceH;
   bool coverage;  // the texture is a coverage image
+  uint8_t content;  // kShapes and/or kPixels: what its vertices read
 };
 
+// What a paint command's vertices read: shapes read nothing (kNoSource), text and pictures read
+// their texture. A command that holds only one kind is drawn by a program that does only that.
+constexpr uint8_t kShapes = 1, kPixels = 2;
+
 Image screenImage;
-Shader paintShader;
+Shader paintShader;     // shapes and pixels in one command
+Shader fillShader;      // shapes only
+Shader imageShader;     // pixels of a colour image only
+Shader coverageShader;  // pixels of a coverage image only
 GLuint vao = 0, vbo = 0, ebo = 0;
 size_t vboCapacity = 0, eboCapacity = 0;
 
@@ -107,6 +115,38 @@ void main() {
   }
   vec4 t = texture(Image0, SrcPos);
   FragColor = mix(t, t.rrrr, Coverage) * Color;
+}
+)";
+
+// The same painting for a command of one kind. A software renderer pays for every instruction
+// and branch at every pixel, and the plainest programs (a colour, a texel times a colour) take its
+// fast paths: a full-screen fill by `kFillFragment` costs a fraction of one by `kPaintFragment`.
+const char* kFillFragment = R"(
+in vec2 SrcPos;
+in vec4 Color;
+out vec4 FragColor;
+void main() {
+  FragColor = Color;
+}
+)";
+
+const char* kImageFragment = R"(
+uniform sampler2D Image0;
+in vec2 SrcPos;
+in vec4 Color;
+out vec4 FragColor;
+void main() {
+  FragColor = texture(Image0, SrcPos) * Color;
+}
+)";
+
+const char* kCoverageFragment = R"(
+uniform sampler2D Image0;
+in vec2 SrcPos;
+in vec4 Color;
+out vec4 FragColor;
+void main() {
+  FragColor = texture(Image0, SrcPos).rrrr * Color;
 }
 )";
 
@@ -343,7 +383,25 @@ void NoteDrawn(Image* target, std::span<const GpuVertex> vs) {
 void Submit(Image* target, Image* source, std::span<const uint32_t> idx, Mode mode) {
   if (mode != Mode::StencilCover) NoteDrawn(target, scratch);
   Command& c = CommandFor(target, TextureOf(source), mode, nullptr);
+  if (!scratch.empty()) c.content |= scratch[0].u < 0 ? kShapes : kPixels;
   Append(c, scratch.data(), scratch.size(), idx.data(), idx.size());
+}
+
+// The window's stencil is cleared only in a frame that fills an even-odd shape on it, when the
+// first one is drawn: on a software renderer a clear is a pass over every pixel, and most frames
+// need none. The window's stencil usually shares its words with a depth buffer nobody asked for;
+// clearing the stencil alone would make the renderer keep the depth bits of every pixel one by
+// one, so both are cleared, which is a plain fill.
+bool screenStencilCleared = false;
+
+void ClearScreenStencil() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glClearStencil(0);
+  glStencilMask(0xff);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  screenStencilCleared = true;
 }
 
 // Each command's indices count from its own first vertex. WebGL 2 has no base-vertex draws, so
@@ -378,7 +436,10 @@ void UploadBuffers() {
 
 void GpuInit() {
   std::string error;
-  if (!Link(kPaintFragment, &paintShader, &error)) Fatal(error);
+  if (!Link(kPaintFragment, &paintShader, &error) || !Link(kFillFragment, &fillShader, &error) ||
+      !Link(kImageFragment, &imageShader, &error) || !Link(kCoverageFragment, &coverageShader, &error)) {
+    Fatal(error);
+  }
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glGenBuffers(1, &ebo);
@@ -400,8 +461,10 @@ void GpuInit() {
 
 void GpuShutdown() {
   FlushDrawing();
-  glDeleteProgram(paintShader.program);
-  paintShader = Shader{};
+  for (Shader* sh : {&coverageShader, &imageShader, &fillShader, &paintShader}) {
+    glDeleteProgram(sh->program);
+    *sh = Shader{};
+  }
   glDeleteBuffers(1, &ebo);
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
@@ -722,12 +785,20 @@ void FlushDrawing() {
   int boundCoverage = -1;
   float proj[4] = {1, 1, 0, 0};
   for (const Command& c : commands) {
+    if (c.mode == Mode::StencilInvert && IsScreen(c.target) && !screenStencilCleared) {
+      ClearScreenStencil();
+      boundTarget = nullptr;  // rebind (and re-scissor)
+    }
     if (c.target != boundTarget) {
       BindTarget(c.target, proj);
       boundTarget = c.target;
       boundShader = nullptr;
     }
-    Shader* sh = c.mode == Mode::Custom ? c.shader : &paintShader;
+    Shader* sh = c.mode == Mode::Custom         ? c.shader
+                 : c.content == kShapes         ? &fillShader
+                 : c.content != kPixels         ? &paintShader
+                 : c.coverage                   ? &coverageShader
+                                                : &imageShader;
     if (sh != boundShader) {
       glUseProgram(sh->program);
       glUniform4fv(sh->projLoc, 1, proj);
@@ -802,9 +873,8 @@ void BeginScreenFrame() {
   glViewport(0, 0, m.deviceW, m.deviceH);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
-  glClearStencil(0);
-  glStencilMask(0xff);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
+  screenStencilCleared = false;
 }
 
 std::vector<uint8_t> ReadPixels(Image* target, int x, int y, int w, int h) {
