@@ -121,12 +121,15 @@ void main() {
 // The same painting for a command of one kind. A software renderer pays for every instruction
 // and branch at every pixel, and the plainest programs (a colour, a texel times a colour) take its
 // fast paths: a full-screen fill by `kFillFragment` costs a fraction of one by `kPaintFragment`.
+// The fill reads SrcPos, though never to any effect, because the software renderer builds its
+// per-triangle set-up code for the inputs a program reads: reading the same ones as the others
+// spares a second build of it at start-up, about 7 ms before the first frame.
 const char* kFillFragment = R"(
 in vec2 SrcPos;
 in vec4 Color;
 out vec4 FragColor;
 void main() {
-  FragColor = Color;
+  FragColor = SrcPos.x + SrcPos.y < -1e30 ? vec4(0.0) : Color;
 }
 )";
 
