@@ -866,7 +866,15 @@ void FlushDrawing() {
 
 void FinishGpu() {
   FlushDrawing();
+#ifdef __EMSCRIPTEN__
+  // A browser's finish() returns once the commands are on their way to its GPU process, not once
+  // they are done; reading a pixel back waits for the whole picture.
+  uint8_t pixel[4];
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
   glFinish();
+#endif
 }
 
 void BeginScreenFrame() {
