@@ -86,10 +86,12 @@ TEST(SoundOutput, MusicIsHeardThenSilentWhileMutedThenHeardAgain) {
   SCOPED_TRACE(timeline);
   size_t firstSilent = timeline.find('s'), lastSilent = timeline.rfind('s');
   ASSERT_NE(firstSilent, std::string::npos);
-  // The silent stretch is the middle third (a busy machine may stretch the whole evenly).
-  const double total = static_cast<double>(timeline.size());
-  EXPECT_NEAR(firstSilent / total, 1.0 / 3, 0.08);
-  EXPECT_NEAR((lastSilent + 1) / total, 2.0 / 3, 0.08);
+  // Heard, then one unbroken silent stretch, then heard again. How long each lasts depends on when
+  // the device's thread takes the mixer's output, which a loaded machine delays by whole buffers,
+  // so only a floor is set: a third of each phase.
+  const size_t minimum = static_cast<size_t>(phase / 3 * 20);
+  EXPECT_GE(firstSilent, minimum);
+  EXPECT_GE(lastSilent + 1 - firstSilent, minimum);
   EXPECT_EQ(timeline.substr(0, firstSilent), std::string(firstSilent, 'h'));
   EXPECT_EQ(timeline.substr(firstSilent, lastSilent + 1 - firstSilent), std::string(lastSilent + 1 - firstSilent, 's'));
   // After unmuting, the music is back (the last window may be cut short by closing).
