@@ -9,6 +9,8 @@
 
 #include "fontctrl/fontctrl.h"
 #include "platform/app.h"
+#include "platform/gl.h"
+#include "platform/gpu.h"
 #include "show/show.h"
 #include "support/headless.h"
 
@@ -70,6 +72,21 @@ TEST(Fill, ConcaveAndSelfIntersectingOutlinesFollowEvenOdd) {
       {500, 240, kBlack},  // the pentagram's doubly covered middle
       {500, 150, kWhite},  // its top point
   });
+}
+
+// The window's stencil holds anything after a swap, as far as OpenGL promises; an even-odd fill
+// must not depend on it being zero.
+TEST(Fill, EvenOddIgnoresWhateverTheWindowsStencilHeld) {
+  StartHeadless();
+  platform::FlushDrawing();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glStencilMask(0xff);
+  glClearStencil(0x5a);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  BeginFrame();
+  FillPath(show::FunctionPath([](float t) { return Star(t, 0, 0); }, 0, 800, 1));
+  ExpectPixels({{200, 200, kRed}, {40, 200, kRed}, {100, 230, kBlack}, {300, 100, kBlack}, {350, 350, kBlack}});
 }
 
 TEST(Fill, BoxesCapsulesAndInvisibleFills) {
