@@ -197,6 +197,17 @@ bool WriteNewFile(const std::string& path, const std::string& data, bool* taken,
   return WriteNewFiles({{path, data}}, taken, error);
 }
 
+bool ReplaceFile(const std::string& path, const std::string& data, std::string* error) {
+  std::string temp;
+  if (!WriteTemporary(path, data, &temp, error)) return false;
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    *error = SysError("rename", path, errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool WriteNewFiles(const std::vector<NewFile>& files, bool* taken, std::string* error) {
   *taken = false;
   // Every file is written before any is named, so a failed write leaves no name behind.

@@ -18,6 +18,10 @@ bool EnsureDir(const std::string& dir, std::string* error);
 // nothing is left under `path`.
 bool WriteNewFile(const std::string& path, const std::string& data, bool* taken, std::string* error);
 
+// Writes `path` whole, replacing any file of that name: the bytes go to a temporary file beside
+// it, which is then renamed over it, so a reader sees the old file or the new one, never half.
+bool ReplaceFile(const std::string& path, const std::string& data, std::string* error);
+
 struct NewFile {
   std::string path;
   std::string data;

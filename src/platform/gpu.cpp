@@ -2,10 +2,12 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/app.h"
 #include "platform/fatal.h"
@@ -152,6 +154,14 @@ void main() {
   FragColor = texture(Image0, SrcPos).rrrr * Color;
 }
 )";
+
+// The programs GpuInit makes and GpuShutdown releases.
+std::array<std::pair<Shader*, const char*>, 4> PaintPrograms() {
+  return {{{&paintShader, kPaintFragment},
+           {&fillShader, kFillFragment},
+           {&imageShader, kImageFragment},
+           {&coverageShader, kCoverageFragment}}};
+}
 
 const char* kCustomPrelude = R"(
 uniform sampler2D Image0;
@@ -439,9 +449,8 @@ void UploadBuffers() {
 
 void GpuInit() {
   std::string error;
-  if (!Link(kPaintFragment, &paintShader, &error) || !Link(kFillFragment, &fillShader, &error) ||
-      !Link(kImageFragment, &imageShader, &error) || !Link(kCoverageFragment, &coverageShader, &error)) {
-    Fatal(error);
+  for (auto [shader, fragment] : PaintPrograms()) {
+    if (!Link(fragment, shader, &error)) Fatal(error);
   }
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
@@ -464,9 +473,9 @@ void GpuInit() {
 
 void GpuShutdown() {
   FlushDrawing();
-  for (Shader* sh : {&coverageShader, &imageShader, &fillShader, &paintShader}) {
-    glDeleteProgram(sh->program);
-    *sh = Shader{};
+  for (auto [shader, fragment] : PaintPrograms()) {
+    glDeleteProgram(shader->program);
+    *shader = Shader{};
   }
   glDeleteBuffers(1, &ebo);
   glDeleteBuffers(1, &vbo);

@@ -1,24 +1,19 @@
 // Reading a PNG file is the same in every edition; only the decoder is the backend's.
 #include "platform/png.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/files.h"
 
 namespace platform {
 
 namespace {
 
 bool ReadAndDecode(const std::string& path, Pixels* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!DecodePngNow(bytes, out, error)) {
+  std::string file;
+  if (!ReadWholeFile(path, &file, error)) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  if (!DecodePngNow({bytes, file.size()}, out, error)) {
     *error = path + ": " + *error;
     return false;
   }

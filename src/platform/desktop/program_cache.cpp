@@ -2,11 +2,7 @@
 // corvale/programs/, one file per program: a short header, then the driver's own bytes.
 #include "platform/program_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,10 +33,10 @@ std::string CacheFolder() {
 
 // Each missing folder of the path in turn; the cache folder's parents may not exist yet.
 bool MakeFolders(const std::string& path) {
+  std::string error;
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
-    const std::string part = path.substr(0, at);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (!EnsureDir(path.substr(0, at), &error)) return false;
   }
   return true;
 }
@@ -59,18 +55,6 @@ uint64_t Fnv1a(uint64_t h, const std::string& s) {
 std::string GlString(GLenum name) {
   const auto* s = reinterpret_cast<const char*>(glGetString(name));
   return s ? s : "";
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -118,15 +102,12 @@ void KeepProgram(const std::string& key, uint32_t program) {
 
   const std::string folder = CacheFolder();
   if (folder.empty() || !MakeFolders(folder)) return;
-  // Written aside and renamed over the old file, so that a reader never sees half a file; two
-  // copies of the program keeping the same program at once write the same bytes.
-  const std::string path = folder + "/" + key;
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const bool written = WriteAll(fd, &header, sizeof header) && WriteAll(fd, bytes.data(), header.length);
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+  // Replaced whole, so that a reader never sees half a file; two copies of the program keeping
+  // the same program at once write the same bytes.
+  std::string file(reinterpret_cast<const char*>(&header), sizeof header);
+  file.append(bytes.data(), header.length);
+  std::string error;
+  ReplaceFile(folder + "/" + key, file, &error);
 }
 
 }  // namespace platform
