@@ -16,6 +16,7 @@ class Game : public platform::Game {
   // The logical screen never changes size: the window layer scales it into whatever size the
   // window has, so there is no layout callback here.
   void Draw(platform::Image* screen) override { mainLotteryData->DrawL(screen); }
+  void Presented() override { entry::PrepareRest(); }
 
  private:
   mainlottery::Data* mainLotteryData;

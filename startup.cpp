@@ -19,20 +19,17 @@ namespace entry {
 
 namespace {
 constexpr char kIconAsset[] = "corvale_icon.png";
+bool restPrepared = false;
 }  // namespace
 
 void InitModules(int w, int h) {
-  sound::Init();
   // The logo and the icon are inflated on a second core while the window and the GL driver are
-  // made. Not before the sound output: opening it can start a helper process (D-Bus's autolaunch,
-  // where no session bus runs), and a process forked while the worker holds the allocator's lock
-  // can hang before it ever runs the helper; the sanitizer build did, one start in a few.
+  // made.
   platform::DecodePngFileAhead(mainlottery::kLogoFile);
   platform::DecodePngAhead(platform::Asset(kIconAsset));
   platform::InitVideo(w, h);
   show::Init();
   background::Init();
-  effects::Init();
   mainlottery::Init();
 }
 
@@ -42,34 +39,47 @@ void Prepare(mainlottery::Data* data) {
   platform::OpenWindow(GameX, GameY, "corvale", true);
   selectF::Finit(regular, heavy);
   soundop::BattEm = platform::Asset;
-  soundop::SoundsInit();
   seats::Finit(regular);
   effects::Finit(regular, heavy);
   fontctrl::Finit(heavy, regular);
   showkage::LoadAllKage();
   data->OpenningInit();
+}
 
-  // The shipped icon always decodes; should it not, the window keeps the system's icon.
+void PrepareRest() {
+  if (restPrepared) return;
+  restPrepared = true;
+  // The shipped icon always decodes; should it not, the window keeps the system's icon. Taken
+  // first, so that no decoding worker runs when the sound output opens: opening it can start a
+  // helper process (D-Bus's autolaunch, where no session bus runs), and a process forked while a
+  // worker holds the allocator's lock can hang before it ever runs the helper; the sanitizer
+  // build did, one start in a few.
   platform::Pixels icon;
   std::string error;
   if (platform::DecodePng(platform::Asset(kIconAsset), &icon, &error)) {
     platform::SetWindowIcon(icon.width, icon.height, icon.rgba.data());
   }
+  effects::Init();
+  sound::Init();
+  // Until now every sound was empty and so skipped; the music starts here.
+  soundop::SoundsInit();
 }
 
 void Shutdown() {
-  // Prepare, backwards.
+  // PrepareRest, backwards.
+  soundop::SoundsQuit();
+  sound::Quit();
+  // Prepare, backwards; effects::Quit also lets go of PrepareRest's images.
   showkage::Quit();
   fontctrl::Quit();
   effects::Quit();
   seats::Quit();
-  soundop::SoundsQuit();
   selectF::Quit();
   // InitModules, backwards.
   mainlottery::Quit();
   show::Quit();
   platform::CloseVideo();
-  sound::Quit();
+  restPrepared = false;
 }
 
 }  // namespace entry

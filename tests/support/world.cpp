@@ -44,6 +44,7 @@ mainlottery::Data& Boot(int w, int h) {
   static mainlottery::Data d;
   entry::InitModules(w, h);
   entry::Prepare(&d);
+  entry::PrepareRest();
   data = &d;
   return d;
 }
