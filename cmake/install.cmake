@@ -47,7 +47,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CORVALE_MAINTAINER "corvale developers <corvale@localhost>" CACHE STRING "Maintainer field of the .deb")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVALE_MAINTAINER}")
 # The libraries the program links come from dpkg-shlibdeps; OpenGL is loaded at run time through
-# libepoxy, so the GL library and Mesa's drivers (software rendering included) are named here.
+# libepoxy and the sound mixer by the program itself, so the GL library, Mesa's drivers (software
+# rendering included) and the mixer are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri, libsdl2-mixer-2.0-0")
 include(CPack)

@@ -11,6 +11,69 @@
 
 namespace platform {
 
+namespace {
+
+// SDL2_mixer is opened when the output opens, not linked: with its decoders it brings some thirty
+// libraries whose loading and set-up would otherwise come before the program's first line, and
+// the first frame needs no sound. The names below are the only mixer calls this file makes.
+struct MixerCalls {
+  decltype(&::Mix_Init) Init;
+  decltype(&::Mix_Quit) Quit;
+  decltype(&::Mix_OpenAudioDevice) OpenAudioDevice;
+  decltype(&::Mix_CloseAudio) CloseAudio;
+  decltype(&::Mix_AllocateChannels) AllocateChannels;
+  decltype(&::Mix_LoadWAV_RW) LoadWAV_RW;
+  decltype(&::Mix_FreeChunk) FreeChunk;
+  decltype(&::Mix_PlayChannelTimed) PlayChannelTimed;
+  decltype(&::Mix_Playing) Playing;
+  decltype(&::Mix_HaltChannel) HaltChannel;
+  decltype(&::Mix_LoadMUSType_RW) LoadMUSType_RW;
+  decltype(&::Mix_FreeMusic) FreeMusic;
+  decltype(&::Mix_PlayMusic) PlayMusic;
+  decltype(&::Mix_VolumeMusic) VolumeMusic;
+  decltype(&::Mix_PlayingMusic) PlayingMusic;
+  decltype(&::Mix_HaltMusic) HaltMusic;
+};
+
+constexpr char kMixerLibrary[] = "libSDL2_mixer-2.0.so.0";
+
+MixerCalls Mix{};
+
+template <typename F>
+void Find(void* library, const char* name, F* call) {
+  *call = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+  if (!*call) Fatal(std::string("sound library ") + kMixerLibrary + ": " + SDL_GetError());
+}
+
+// Loaded once and kept for the process's life: the mixer's decoders keep state of their own, and
+// the leak checker must still be able to name a library's blocks at exit.
+void LoadMixer() {
+  if (Mix.Init) return;
+  void* library = SDL_LoadObject(kMixerLibrary);
+  if (!library) {
+    Fatal(std::string("sound library missing (") + SDL_GetError() + "); install libsdl2-mixer-2.0-0");
+  }
+  Find(library, "Mix_Quit", &Mix.Quit);
+  Find(library, "Mix_OpenAudioDevice", &Mix.OpenAudioDevice);
+  Find(library, "Mix_CloseAudio", &Mix.CloseAudio);
+  Find(library, "Mix_AllocateChannels", &Mix.AllocateChannels);
+  Find(library, "Mix_LoadWAV_RW", &Mix.LoadWAV_RW);
+  Find(library, "Mix_FreeChunk", &Mix.FreeChunk);
+  Find(library, "Mix_PlayChannelTimed", &Mix.PlayChannelTimed);
+  Find(library, "Mix_Playing", &Mix.Playing);
+  Find(library, "Mix_HaltChannel", &Mix.HaltChannel);
+  Find(library, "Mix_LoadMUSType_RW", &Mix.LoadMUSType_RW);
+  Find(library, "Mix_FreeMusic", &Mix.FreeMusic);
+  Find(library, "Mix_PlayMusic", &Mix.PlayMusic);
+  Find(library, "Mix_VolumeMusic", &Mix.VolumeMusic);
+  Find(library, "Mix_PlayingMusic", &Mix.PlayingMusic);
+  Find(library, "Mix_HaltMusic", &Mix.HaltMusic);
+  // Last, as the mark that every call was found.
+  Find(library, "Mix_Init", &Mix.Init);
+}
+
+}  // namespace
+
 struct Player {
   Mix_Music* music = nullptr;
   double volume = 1;
@@ -39,7 +102,7 @@ bool TryOpen(int hz, std::string* error) {
     *error = SDL_GetError();
     return false;
   }
-  if (Mix_OpenAudioDevice(hz, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) != 0) {
+  if (Mix.OpenAudioDevice(hz, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) != 0) {
     *error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -51,8 +114,8 @@ bool TryOpen(int hz, std::string* error) {
 // own finished-callback runs on the audio thread, where freeing is not allowed.
 void FreeFinishedChunks() {
   for (size_t ch = 0; ch < channelChunk.size(); ++ch) {
-    if (channelChunk[ch] && !Mix_Playing(static_cast<int>(ch))) {
-      Mix_FreeChunk(channelChunk[ch]);
+    if (channelChunk[ch] && !Mix.Playing(static_cast<int>(ch))) {
+      Mix.FreeChunk(channelChunk[ch]);
       channelChunk[ch] = nullptr;
     }
   }
@@ -72,14 +135,15 @@ SDL_RWops* Reader(std::span<const uint8_t> bytes, std::string* error) {
 
 Player::~Player() {
   if (currentMusic == this) {
-    if (open) Mix_HaltMusic();
+    if (open) Mix.HaltMusic();
     currentMusic = nullptr;
   }
-  if (music) Mix_FreeMusic(music);
+  if (music) Mix.FreeMusic(music);
 }
 
 void OpenAudio(int hz) {
   if (open) return;
+  LoadMixer();
   std::string error;
   if (!TryOpen(hz, &error)) {
     // A classroom PC with a broken driver must still run the lottery, just without sound.
@@ -89,11 +153,11 @@ void OpenAudio(int hz) {
     if (!TryOpen(hz, &again)) Fatal(again);
     silent = true;
   }
-  Mix_Init(MIX_INIT_MP3);
+  Mix.Init(MIX_INIT_MP3);
   open = true;
   rate = hz;
   started = 0;
-  channelChunk.assign(Mix_AllocateChannels(kFirstChannels), nullptr);
+  channelChunk.assign(Mix.AllocateChannels(kFirstChannels), nullptr);
 }
 
 int AudioRate() { return rate; }
@@ -102,13 +166,13 @@ bool AudioIsSilent() { return silent; }
 
 void CloseAudio() {
   if (!open) return;
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
+  Mix.HaltChannel(-1);
+  Mix.HaltMusic();
   currentMusic = nullptr;
   FreeFinishedChunks();
   channelChunk.clear();
-  Mix_CloseAudio();
-  Mix_Quit();
+  Mix.CloseAudio();
+  Mix.Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (SDL_WasInit(0) == 0) SDL_Quit();
   open = false;
@@ -124,24 +188,24 @@ bool PlayEffect(std::span<const uint8_t> mp3, std::string* error) {
   FreeFinishedChunks();
   SDL_RWops* rw = Reader(mp3, error);
   if (!rw) return false;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  Mix_Chunk* chunk = Mix.LoadWAV_RW(rw, 1);
   if (!chunk) {
     *error = SDL_GetError();
     return false;
   }
-  int ch = Mix_PlayChannel(-1, chunk, 0);
+  int ch = Mix.PlayChannelTimed(-1, chunk, 0, -1);
   if (ch < 0) {
-    int count = Mix_AllocateChannels(-1);
-    channelChunk.resize(Mix_AllocateChannels(count * 2), nullptr);
-    ch = Mix_PlayChannel(-1, chunk, 0);
+    int count = Mix.AllocateChannels(-1);
+    channelChunk.resize(Mix.AllocateChannels(count * 2), nullptr);
+    ch = Mix.PlayChannelTimed(-1, chunk, 0, -1);
   }
   if (ch < 0) {
     *error = SDL_GetError();
-    Mix_FreeChunk(chunk);
+    Mix.FreeChunk(chunk);
     return false;
   }
   // The channel may have finished since the sweep above and still hold its old chunk.
-  if (channelChunk[ch]) Mix_FreeChunk(channelChunk[ch]);
+  if (channelChunk[ch]) Mix.FreeChunk(channelChunk[ch]);
   channelChunk[ch] = chunk;
   ++started;
   return true;
@@ -149,7 +213,7 @@ bool PlayEffect(std::span<const uint8_t> mp3, std::string* error) {
 
 int EffectsStarted() { return started; }
 
-int EffectsPlaying() { return open ? Mix_Playing(-1) : 0; }
+int EffectsPlaying() { return open ? Mix.Playing(-1) : 0; }
 
 PlayerRef PlayMusic(std::span<const uint8_t> mp3, double volume, std::string* error) {
   if (!open) {
@@ -158,7 +222,7 @@ PlayerRef PlayMusic(std::span<const uint8_t> mp3, double volume, std::string* er
   }
   SDL_RWops* rw = Reader(mp3, error);
   if (!rw) return nullptr;
-  Mix_Music* music = Mix_LoadMUSType_RW(rw, MUS_MP3, 1);
+  Mix_Music* music = Mix.LoadMUSType_RW(rw, MUS_MP3, 1);
   if (!music) {
     *error = SDL_GetError();
     return nullptr;
@@ -167,8 +231,8 @@ PlayerRef PlayMusic(std::span<const uint8_t> mp3, double volume, std::string* er
   player->music = music;
   player->volume = std::clamp(volume, 0.0, 1.0);
   // Set before starting, so a stream meant to be silent makes no sound in its first buffer.
-  Mix_VolumeMusic(MixVolume(player->volume));
-  if (Mix_PlayMusic(music, 0) != 0) {
+  Mix.VolumeMusic(MixVolume(player->volume));
+  if (Mix.PlayMusic(music, 0) != 0) {
     *error = SDL_GetError();
     return nullptr;
   }
@@ -178,13 +242,13 @@ PlayerRef PlayMusic(std::span<const uint8_t> mp3, double volume, std::string* er
 
 void SetPlayerVolume(Player& player, double volume) {
   player.volume = std::clamp(volume, 0.0, 1.0);
-  if (open && currentMusic == &player) Mix_VolumeMusic(MixVolume(player.volume));
+  if (open && currentMusic == &player) Mix.VolumeMusic(MixVolume(player.volume));
 }
 
 double PlayerVolume(const Player& player) { return player.volume; }
 
 bool PlayerIsPlaying(const Player& player) {
-  return open && currentMusic == &player && Mix_PlayingMusic();
+  return open && currentMusic == &player && Mix.PlayingMusic();
 }
 
 bool DecodeAudio(std::span<const uint8_t> mp3, std::vector<int16_t>* stereo, std::string* error) {
@@ -194,14 +258,14 @@ bool DecodeAudio(std::span<const uint8_t> mp3, std::vector<int16_t>* stereo, std
   }
   SDL_RWops* rw = Reader(mp3, error);
   if (!rw) return false;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  Mix_Chunk* chunk = Mix.LoadWAV_RW(rw, 1);
   if (!chunk) {
     *error = SDL_GetError();
     return false;
   }
   stereo->resize(chunk->alen / sizeof(int16_t));
   std::memcpy(stereo->data(), chunk->abuf, stereo->size() * sizeof(int16_t));
-  Mix_FreeChunk(chunk);
+  Mix.FreeChunk(chunk);
   return true;
 }
 
