@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/atlas.h"
+#include "platform/desktop/heap.h"
 #include "platform/desktop/sanitizer_build.h"
 #include "platform/fatal.h"
 #include "platform/gpu.h"
@@ -62,6 +63,7 @@ double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_Get
 
 void InitVideo(int w, int h) {
   if (window) return;
+  ReserveHeapInLargePages();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fatal(std::string("video: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
