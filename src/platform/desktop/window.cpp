@@ -64,7 +64,13 @@ double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_Get
 void InitVideo(int w, int h) {
   if (window) return;
   ReserveHeapInLargePages();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fatal(std::string("video: ") + SDL_GetError());
+  // The X server now and then refuses a new connection for a moment, right after another client
+  // has gone (about one start in a hundred when started over and over in Xvfb): SDL then reports
+  // "x11 not available". A few tries, a tenth of a second apart, before giving up.
+  for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0; ++attempt) {
+    if (attempt == 5) Fatal(std::string("video: ") + SDL_GetError());
+    SleepSeconds(0.1);
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
