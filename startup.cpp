@@ -23,6 +23,7 @@ bool restPrepared = false;
 }  // namespace
 
 void InitModules(int w, int h) {
+  platform::InitPlatform();
   // The logo and the icon are inflated on a second core while the window and the GL driver are
   // made.
   platform::DecodePngFileAhead(mainlottery::kLogoFile);
@@ -49,11 +50,7 @@ void Prepare(mainlottery::Data* data) {
 void PrepareRest() {
   if (restPrepared) return;
   restPrepared = true;
-  // The shipped icon always decodes; should it not, the window keeps the system's icon. Taken
-  // first, so that no decoding worker runs when the sound output opens: opening it can start a
-  // helper process (D-Bus's autolaunch, where no session bus runs), and a process forked while a
-  // worker holds the allocator's lock can hang before it ever runs the helper; the sanitizer
-  // build did, one start in a few.
+  // The shipped icon always decodes; should it not, the window keeps the system's icon.
   platform::Pixels icon;
   std::string error;
   if (platform::DecodePng(platform::Asset(kIconAsset), &icon, &error)) {

@@ -35,6 +35,13 @@ void SetDrawableSize(int deviceW, int deviceH);
 bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, double* ly);
 void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy);
 
+// What the platform sets up before the program starts any thread of its own; the first call of
+// the entry routine. On the desktop: the heap's reserve, and SDL's core, whose first start can
+// fork a helper (D-Bus's autolaunch, where no session bus runs): a process forked while another
+// thread holds the allocator's lock can hang before it ever runs the helper, and the sanitizer
+// build did, one start in a few. Calling it again does no harm.
+void InitPlatform();
+
 // Creates the GL context on a hidden window so images can be made before the window is shown.
 // The window starts at w x h (tests and benchmarks pick their size here: the offscreen driver
 // cannot resize its surface later).

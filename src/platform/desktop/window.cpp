@@ -61,9 +61,16 @@ double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_Get
 
 }  // namespace
 
+void InitPlatform() {
+  ReserveHeapInLargePages();
+  // Starts no subsystem: only SDL's core, with its D-Bus connection. Released with the last
+  // subsystem (CloseVideo, CloseAudio).
+  SDL_Init(0);
+}
+
 void InitVideo(int w, int h) {
   if (window) return;
-  ReserveHeapInLargePages();
+  InitPlatform();
   // The X server now and then refuses a new connection for a moment, right after another client
   // has gone (about one start in a hundred when started over and over in Xvfb): SDL then reports
   // "x11 not available". A few tries, a tenth of a second apart, before giving up.

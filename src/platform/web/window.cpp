@@ -179,6 +179,9 @@ void Frame(void*) {
 
 }  // namespace
 
+// The page has one thread and the browser's own heap.
+void InitPlatform() {}
+
 void InitVideo(int, int) {
   if (context) return;
   EmscriptenWebGLContextAttributes attrs;
