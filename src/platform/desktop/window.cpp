@@ -70,7 +70,6 @@ void InitPlatform() {
 
 void InitVideo(int w, int h) {
   if (window) return;
-  InitPlatform();
   // The X server now and then refuses a new connection for a moment, right after another client
   // has gone (about one start in a hundred when started over and over in Xvfb): SDL then reports
   // "x11 not available". A few tries, a tenth of a second apart, before giving up.
