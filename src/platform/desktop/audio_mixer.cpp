@@ -15,24 +15,17 @@ namespace {
 
 // SDL2_mixer is opened when the output opens, not linked: with its decoders it brings some thirty
 // libraries whose loading and set-up would otherwise come before the program's first line, and
-// the first frame needs no sound. The names below are the only mixer calls this file makes.
+// the first frame needs no sound. These are the only mixer calls this file makes; each is named
+// once, so none can be declared and left unlooked-up.
+#define CORVALE_MIXER_CALLS(X)                                                                     \
+  X(Init) X(Quit) X(OpenAudioDevice) X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(FreeChunk) \
+  X(PlayChannelTimed) X(Playing) X(HaltChannel) X(LoadMUSType_RW) X(FreeMusic) X(PlayMusic)       \
+  X(VolumeMusic) X(PlayingMusic) X(HaltMusic)
+
 struct MixerCalls {
-  decltype(&::Mix_Init) Init;
-  decltype(&::Mix_Quit) Quit;
-  decltype(&::Mix_OpenAudioDevice) OpenAudioDevice;
-  decltype(&::Mix_CloseAudio) CloseAudio;
-  decltype(&::Mix_AllocateChannels) AllocateChannels;
-  decltype(&::Mix_LoadWAV_RW) LoadWAV_RW;
-  decltype(&::Mix_FreeChunk) FreeChunk;
-  decltype(&::Mix_PlayChannelTimed) PlayChannelTimed;
-  decltype(&::Mix_Playing) Playing;
-  decltype(&::Mix_HaltChannel) HaltChannel;
-  decltype(&::Mix_LoadMUSType_RW) LoadMUSType_RW;
-  decltype(&::Mix_FreeMusic) FreeMusic;
-  decltype(&::Mix_PlayMusic) PlayMusic;
-  decltype(&::Mix_VolumeMusic) VolumeMusic;
-  decltype(&::Mix_PlayingMusic) PlayingMusic;
-  decltype(&::Mix_HaltMusic) HaltMusic;
+#define CORVALE_MIXER_FIELD(name) decltype(&::Mix_##name) name;
+  CORVALE_MIXER_CALLS(CORVALE_MIXER_FIELD)
+#undef CORVALE_MIXER_FIELD
 };
 
 constexpr char kMixerLibrary[] = "libSDL2_mixer-2.0.so.0";
@@ -46,31 +39,20 @@ void Find(void* library, const char* name, F* call) {
 }
 
 // Loaded once and kept for the process's life: the mixer's decoders keep state of their own, and
-// the leak checker must still be able to name a library's blocks at exit.
+// the leak checker must still be able to name a library's blocks at exit. A call not found ends
+// the program, so one call found means every one was.
 void LoadMixer() {
   if (Mix.Init) return;
   void* library = SDL_LoadObject(kMixerLibrary);
   if (!library) {
     Fatal(std::string("sound library missing (") + SDL_GetError() + "); install libsdl2-mixer-2.0-0");
   }
-  Find(library, "Mix_Quit", &Mix.Quit);
-  Find(library, "Mix_OpenAudioDevice", &Mix.OpenAudioDevice);
-  Find(library, "Mix_CloseAudio", &Mix.CloseAudio);
-  Find(library, "Mix_AllocateChannels", &Mix.AllocateChannels);
-  Find(library, "Mix_LoadWAV_RW", &Mix.LoadWAV_RW);
-  Find(library, "Mix_FreeChunk", &Mix.FreeChunk);
-  Find(library, "Mix_PlayChannelTimed", &Mix.PlayChannelTimed);
-  Find(library, "Mix_Playing", &Mix.Playing);
-  Find(library, "Mix_HaltChannel", &Mix.HaltChannel);
-  Find(library, "Mix_LoadMUSType_RW", &Mix.LoadMUSType_RW);
-  Find(library, "Mix_FreeMusic", &Mix.FreeMusic);
-  Find(library, "Mix_PlayMusic", &Mix.PlayMusic);
-  Find(library, "Mix_VolumeMusic", &Mix.VolumeMusic);
-  Find(library, "Mix_PlayingMusic", &Mix.PlayingMusic);
-  Find(library, "Mix_HaltMusic", &Mix.HaltMusic);
-  // Last, as the mark that every call was found.
-  Find(library, "Mix_Init", &Mix.Init);
+#define CORVALE_MIXER_FIND(name) Find(library, "Mix_" #name, &Mix.name);
+  CORVALE_MIXER_CALLS(CORVALE_MIXER_FIND)
+#undef CORVALE_MIXER_FIND
 }
+
+#undef CORVALE_MIXER_CALLS
 
 }  // namespace
 
