@@ -8,6 +8,8 @@
 
 namespace loadnames {
 
+std::map<std::string, Sex> Sexes;
+
 namespace {
 constexpr const char* kFolder = "data";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";

@@ -1,9 +1,18 @@
 #pragma once
 // Class rosters: text files in the folder "data", one student per line.
+#include <map>
 #include <string>
 #include <vector>
 
 namespace loadnames {
+
+// A student's sex as the class list gives it (its 性別 column); kept for the seating rules only,
+// never shown.
+enum class Sex : unsigned char { Unknown, Male, Female };
+
+// The sex of each student of the roster read last, by name: empty when the list has no sex
+// column. A name that stands twice with different sexes is Unknown.
+extern std::map<std::string, Sex> Sexes;
 
 // Names of the entries of "data" that contain ".txt" or ".csv", in byte order. A missing or
 // unreadable folder is fatal (status 1).
