@@ -17,7 +17,7 @@ cd "$(dirname "$0")"
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
 libpng-dev libcairo2-dev libgtest-dev libgl1-mesa-dri libegl-mesa0 fonts-mplus fonts-morisawa-bizud-gothic lame
 xvfb xdotool poppler-utils openbox x11-utils imagemagick desktop-file-utils
-clang-14 libclang-rt-14-dev"
+clang-14 libclang-rt-14-dev libzip-dev libexpat1-dev"
 
 # The browser edition: the compiler, stb for fonts and PNG, and the browser its tests drive
 # (through puppeteer-core from npm; Node.js's own build may bring npm along).

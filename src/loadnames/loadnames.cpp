@@ -1,10 +1,13 @@
 #include "loadnames/loadnames.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "loadnames/table.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/sheet.h"
 #include "platform/textcode.h"
-
-#include <utility>
 
 namespace loadnames {
 
@@ -13,7 +16,20 @@ std::map<std::string, Sex> Sexes;
 namespace {
 constexpr const char* kFolder = "data";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
+// A spreadsheet is a zip package (an encrypted one an OLE compound file), whatever its name says.
+bool LooksLikeSheet(const std::string& bytes) {
+  return bytes.rfind("PK\x03\x04", 0) == 0 || bytes.rfind("\xD0\xCF\x11\xE0", 0) == 0;
+}
 }  // namespace
+
+bool IsRosterName(const std::string& name) {
+  if (name.rfind("~$", 0) == 0 || name.rfind(".~lock.", 0) == 0) return false;
+  for (const char* ext : {".txt", ".csv", ".tsv", ".xlsx"}) {
+    if (name.find(ext) != std::string::npos) return true;
+  }
+  return false;
+}
 
 std::vector<std::string> SearchFiles() {
   std::vector<std::string> entries;
@@ -21,26 +37,65 @@ std::vector<std::string> SearchFiles() {
   if (!platform::ListDir(kFolder, &entries, &error)) platform::Fatal(error);
   std::vector<std::string> files;
   for (const std::string& name : entries) {
-    if (name.find(".txt") != std::string::npos || name.find(".csv") != std::string::npos) files.push_back(name);
+    if (IsRosterName(name)) files.push_back(name);
   }
   return files;
 }
 
-void SearchNames(const std::string& pathName, std::vector<std::string>& namelist) {
-  std::string error;
+bool ReadRoster(const std::string& pathName, Roster* roster, std::string* problem) {
+  *roster = Roster();
+  std::string bytes, error;
   {
-    // Only a file that cannot be opened ends the program; a folder opens and then fails to read.
     platform::LineReader probe;
-    if (!probe.Open(pathName, &error)) platform::Exit(error, 2);
+    if (!probe.Open(pathName, &error)) {
+      *problem = "ファイルを開けません（" + error + "）";
+      return false;
+    }
   }
   // The whole file at once: whether it is UTF-8 can only be told from all of its bytes.
-  std::string bytes;
   if (!platform::ReadWholeFile(pathName, &bytes, &error)) {
     // A read error keeps the lines that were complete before it.
     const size_t lastLf = bytes.rfind('\n');
     bytes.resize(lastLf == std::string::npos ? 0 : lastLf + 1);
   }
-  namelist = loadStrings(DecodeText(std::move(bytes)));
+  Table table;
+  if (pathName.find(".xlsx") != std::string::npos || LooksLikeSheet(bytes)) {
+    if (!platform::ReadFirstSheet(pathName, &table, problem)) return false;
+  } else {
+    table = ParseTable(loadStrings(DecodeText(std::move(bytes))));
+  }
+  std::vector<Student> students;
+  if (!PickStudents(table, &students, &roster->hasSex, problem)) return false;
+  for (Student& s : students) {
+    roster->names.push_back(std::move(s.name));
+    roster->sexes.push_back(s.sex);
+  }
+  return true;
+}
+
+bool SearchNames(const std::string& pathName, std::vector<std::string>& namelist, std::string* problem) {
+  namelist.clear();
+  Sexes.clear();
+  {
+    // Only a file that cannot be opened ends the program; a folder opens and then fails to read.
+    std::string error;
+    platform::LineReader probe;
+    if (!probe.Open(pathName, &error)) platform::Exit(error, 2);
+  }
+  Roster roster;
+  std::string why;
+  if (!ReadRoster(pathName, &roster, &why)) {
+    if (problem) *problem = why;
+    return false;
+  }
+  if (roster.hasSex) {
+    for (size_t k = 0; k < roster.names.size(); ++k) {
+      const auto [at, added] = Sexes.emplace(roster.names[k], roster.sexes[k]);
+      if (!added && at->second != roster.sexes[k]) at->second = Sex::Unknown;
+    }
+  }
+  namelist = std::move(roster.names);
+  return true;
 }
 
 std::string DecodeText(std::string bytes) {

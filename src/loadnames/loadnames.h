@@ -1,5 +1,6 @@
 #pragma once
-// Class rosters: text files in the folder "data", one student per line.
+// Class rosters: the class lists in the folder "data", as text (one name a line, or a table of
+// columns: see table.h) or as spreadsheets (.xlsx).
 #include <map>
 #include <string>
 #include <vector>
@@ -14,13 +15,34 @@ enum class Sex : unsigned char { Unknown, Male, Female };
 // column. A name that stands twice with different sexes is Unknown.
 extern std::map<std::string, Sex> Sexes;
 
-// Names of the entries of "data" that contain ".txt" or ".csv", in byte order. A missing or
-// unreadable folder is fatal (status 1).
+// Names of the entries of "data" that contain ".txt", ".csv", ".tsv" or ".xlsx", in byte order,
+// without the lock files spreadsheet programs leave beside an open file ("~$…", ".~lock.…"). A
+// missing or unreadable folder is fatal (status 1).
 std::vector<std::string> SearchFiles();
-// Replaces the list with the names read from the file (decoded by DecodeText); a file that cannot
-// be opened ends the program with status 2. A read error ends the reading quietly and keeps the
-// names before it.
-void SearchNames(const std::string& pathName, std::vector<std::string>& namelist);
+// Whether a file's name makes it a roster, as SearchFiles offers them.
+bool IsRosterName(const std::string& name);
+
+// The students of a roster file, with their sexes (all Unknown, *hasSex false, when the list has
+// no sex column). Text is decoded by DecodeText; a read error keeps the lines complete before it.
+// False with *problem, a sentence for the teacher, when the file cannot be opened or read as a
+// class list or holds no student.
+struct Roster {
+  std::vector<std::string> names;
+  std::vector<Sex> sexes;
+  bool hasSex = false;
+};
+bool ReadRoster(const std::string& pathName, Roster* roster, std::string* problem);
+
+// Copies the file at `source` (dropped onto the window: any path) into data/ under its own name,
+// never replacing a file there: "名簿.csv" becomes "名簿 (2).csv" and so on. *added is the name
+// in data/. False with *problem, a sentence for the teacher, when it is not named as a roster or
+// cannot be read or written.
+bool AddRoster(const std::string& source, std::string* added, std::string* problem);
+
+// Replaces the list with the names of the file and Sexes with their sexes. A file that cannot be
+// opened ends the program with status 2; one that is no class list (see ReadRoster) leaves the
+// list and Sexes empty and gives false with *problem.
+bool SearchNames(const std::string& pathName, std::vector<std::string>& namelist, std::string* problem = nullptr);
 
 // The text of a file written by another program, as UTF-8. Spreadsheets in Japan save CSV and
 // text in code page 932 (Shift_JIS) unless told otherwise. Valid UTF-8 (with or without a

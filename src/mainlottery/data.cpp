@@ -57,6 +57,7 @@ void Data::UpdateL() {
   getkey::SetInputable(!cantClick);
   if (cantClick) sameinp::MouseInvalid();
   soundop::LetBGM();
+  takeDroppedRosters(*this);
   switch (Room) {
     case reserve:
       editRoomUpdate(*this);

@@ -7,6 +7,7 @@
 #include "input/sameinp/sameinp.h"
 #include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
+#include "platform/fatal.h"
 #include "progress/progress.h"
 #include "rules/rules.h"
 #include "selectF/selectF.h"
@@ -29,6 +30,16 @@ void hideRulesBanner() {
   display::ViewingMessageReLife();
 }
 }  // namespace
+
+std::vector<int> studentCounts(const std::vector<std::string>& files) {
+  std::vector<int> counts;
+  for (const std::string& name : files) {
+    loadnames::Roster roster;
+    std::string why;
+    counts.push_back(loadnames::ReadRoster("data/" + name, &roster, &why) ? static_cast<int>(roster.names.size()) : -1);
+  }
+  return counts;
+}
 
 void editRoomUpdate(Data& d) {
   bool f1 = getkey::JstBool(getkey::F1, jstF1);
@@ -65,13 +76,13 @@ void editRoomDraw(Data& d, show::Image* screen) {
   if (!d.Fsenntaku) chosen = nextButton.PushedM(getmus::MouseX, getmus::MouseY, sameinp::SameMouseL);
   convbutton::CoolButton2(nextButton, screen, 540, 453, "次へ", fontctrl::SubF, 15, 0, 0, 0xffffff, 0, 0, 100, 10);
   if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
-  if (d.Fsenntaku && rulesRefused) display::MessageBand(screen, GameX, GameY);
+  if (rulesRefused) display::MessageBand(screen, GameX, GameY);
 
   if (!getkey::JstBool(getkey::Decide || chosen, jstMain)) return;
   playEvery("des");
   if (!d.Fsenntaku) {
     const auto files = loadnames::SearchFiles();
-    selectF::LetSelectF(files, rules::WithRules(files));
+    selectF::LetSelectF(files, rules::WithRules(files), studentCounts(files));
     d.Fsenntaku = true;
     return;
   }
@@ -81,7 +92,15 @@ void editRoomDraw(Data& d, show::Image* screen) {
     d.Fsenntaku = false;
     return;
   }
-  loadnames::SearchNames("data/" + name, member);
+  // A list that is no class list (no name column, no student, a damaged spreadsheet) never
+  // starts a lottery of numbers or headings: the list stays open, with the reason.
+  std::string why;
+  if (!loadnames::SearchNames("data/" + name, member, &why)) {
+    platform::LogError("data/" + name + ": " + why);
+    display::ViewingM(rulesBannerLife, "名簿 " + name + ": " + why);
+    rulesRefused = true;
+    return;
+  }
   seats::LoadMember(member);
   seats::InitGetSeat();
   // Rules that cannot be kept never start a lottery: the list stays open, with the reason.

@@ -39,7 +39,7 @@ extern int nowMenber;  // next roster index to draw = desks assigned in this gam
 extern bool allmemberShow;
 extern int runSpeedUp;
 extern bool cantClick;  // the input lock the phase banners set
-extern bool rulesRefused;  // the banner tells why a roster's rules cannot be kept
+extern bool rulesRefused;  // a banner over the rooms: why a roster or its rules cannot be used, or a roster added
 
 extern button::Button startButton, upButton, dnButton, ltButton, rtButton, nextButton, gachaButton,
     gachaAllButton, saveButton, restartButton;
@@ -66,6 +66,11 @@ void editRoomUpdate(Data& d);
 void editRoomDraw(Data& d, show::Image* screen);
 void depictDirKey(button::Button& key, show::Image* screen, float x, float y, float w, float h, int direction);
 void triD(show::Image* screen, float x, float y, float h, float w, int direction, int64_t color);
+
+// How many students each roster file of data/ holds, -1 for one that is no class list.
+std::vector<int> studentCounts(const std::vector<std::string>& files);
+// Copies the files dropped onto the window into data/, saying so in the banner.
+void takeDroppedRosters(Data& d);
 
 // Draw room and the finished chart.
 void drawRoomUpdate(Data& d);

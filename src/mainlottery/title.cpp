@@ -25,6 +25,8 @@ void titleRoom(Data& d, show::Image* screen) {
     d.Room = reserve;
     playEvery("des");
   }
+  // A roster dropped onto the window is told here as well.
+  if (rulesRefused) display::MessageBand(screen, GameX, GameY);
   if (d.openning > 0) openningShow(screen);
 }
 

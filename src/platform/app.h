@@ -60,6 +60,9 @@ bool Fullscreen();
 void Run(Game& game);
 // Ends Run after the current frame, as closing the window does.
 void RequestQuit();
+// Hands the files dropped onto the window to NoteDroppedFile, as Run does between ticks; for a
+// program that steps the game itself (the headless tests).
+void PumpOtherEvents();
 // Releases the atlas, the GPU objects, the GL context and the window, in reverse order of their
 // making. Every image, shader and face made by the program must be released before.
 void CloseVideo();

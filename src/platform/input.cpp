@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <cmath>
+#include <utility>
 
 // What every edition shares of input: the state of the tick, events latched between ticks, the
 // wheel's fractional carry, and the latch that keeps presses for the drawn frame.
@@ -11,6 +12,7 @@ InputState input;
 bool pressedKeys[KeyCount] = {};
 bool pressedLeft = false;
 double wheelCarryX = 0, wheelCarryY = 0;
+std::vector<std::string> droppedFiles;
 
 // The whole steps of `carry`, toward zero; the fraction stays in `carry`. The nudge keeps ten
 // tenths of a step from summing to just under one.
@@ -30,6 +32,10 @@ void NoteWheel(double dx, double dy) {
   wheelCarryX += dx;
   wheelCarryY += dy;
 }
+
+void NoteDroppedFile(std::string path) { droppedFiles.push_back(std::move(path)); }
+
+std::vector<std::string> TakeDroppedFiles() { return std::exchange(droppedFiles, {}); }
 
 void SampleTick(const InputState& polled) {
   input = polled;

@@ -2,6 +2,9 @@
 // The input of one update tick as a plain struct. Each edition's loop notes the events it gets
 // between ticks and hands over the held state once per tick (SampleTick); tests write the struct
 // directly.
+#include <string>
+#include <vector>
+
 namespace platform {
 
 enum Key {
@@ -27,6 +30,10 @@ void NoteKeyDown(Key k);
 void NoteLeftDown();
 // Wheel motion in steps, fractions included (touchpads send a little at a time).
 void NoteWheel(double dx, double dy);
+// A file dropped onto the window, by its path; kept until the program takes it.
+void NoteDroppedFile(std::string path);
+// The files dropped since the last call, in the order they came.
+std::vector<std::string> TakeDroppedFiles();
 // Fills Input() for one tick from the state the backend polled. A key or the left button that went
 // down since the last tick reads held for this tick even if it is already up again. The wheel
 // moves by whole steps; what is left of a step is carried over to the next tick.

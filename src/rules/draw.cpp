@@ -380,7 +380,7 @@ void Present(const Model& m, const Arrangement& a, std::mt19937_64& source, std:
 }
 
 std::string RulesPathFor(const std::string& rosterFile) {
-  for (const char* ext : {".txt", ".csv"}) {
+  for (const char* ext : {".txt", ".csv", ".tsv", ".xlsx"}) {
     const std::string e = ext;
     if (rosterFile.size() > e.size() && rosterFile.compare(rosterFile.size() - e.size(), e.size(), e) == 0) {
       return "data/" + rosterFile.substr(0, rosterFile.size() - e.size()) + ".rules";

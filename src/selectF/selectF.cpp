@@ -9,6 +9,7 @@ namespace selectF {
 
 std::vector<std::string> fileNames;
 std::vector<bool> withRules;
+std::vector<int> studentCounts;
 int nowChoice = 0;
 int jstU = 0, jstD = 0;
 show::Face* fWhenShow = nullptr;
@@ -33,6 +34,7 @@ button::Button afterSelButton[afterF] = {
 namespace {
 
 constexpr double kPitch = 45;
+constexpr int kUnknownCount = -2;
 
 // Every move of the choice sounds, however quickly they follow each other.
 void tick() {
@@ -58,10 +60,13 @@ void Quit() {
   show::FreeFontBin(&fWhenShow);
 }
 
-void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules) {
+void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules,
+                const std::vector<int>& counts) {
   fileNames = names;
   withRules = rules;
   withRules.resize(names.size(), false);
+  studentCounts = counts;
+  studentCounts.resize(names.size(), kUnknownCount);
   const int n = static_cast<int>(fileNames.size());
   if (nowChoice > n) nowChoice = n;
 }
@@ -86,6 +91,11 @@ bool SelectingFiles(show::Image* screen, double gx, double gy) {
     // At the panel's right edge, where a long name is least likely to run into it.
     if (i < n && withRules[i]) {
       show::PrintShowStd(screen, "ルールあり", fWhenShowSmall, right - 66, y + 3, 1, 0xcecece, 1);
+    }
+    // Beside it, so the teacher sees at once that a heading was not counted as a student.
+    if (i < n && studentCounts[i] != kUnknownCount) {
+      const std::string count = studentCounts[i] < 0 ? "読めません" : std::to_string(studentCounts[i]) + "人";
+      show::PrintShowStd(screen, count, fWhenShowSmall, right - 130, y + 3, 1, 0xcecece, 1);
     }
   };
   for (int i = 0; i < n; ++i) row(i, fileNames[i]);

@@ -15,6 +15,9 @@ namespace selectF {
 extern std::vector<std::string> fileNames;
 // Per file: a rules file stands beside it, which the row tells with a small 「ルールあり」.
 extern std::vector<bool> withRules;
+// Per file: how many students it holds, told as 「35人」 beside the name; -1 for a file that is no
+// class list (「読めません」), and nothing is told when the count is not known.
+extern std::vector<int> studentCounts;
 // The chosen row: 0..n-1 a file, n the back row. Kept between openings of the list.
 extern int nowChoice;
 extern int jstU, jstD;  // press counters of Up and Down, counted in drawn frames
@@ -33,9 +36,11 @@ extern button::Button afterSelButton[afterF];
 void Finit(std::span<const uint8_t> regular, std::span<const uint8_t> heavy);
 // Releases the list's faces.
 void Quit();
-// Offers `names`; `rules` marks those with a rules file (none when it is shorter). A remembered
-// choice beyond the back row (the folder now holds fewer files) is brought onto the back row.
-void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules = {});
+// Offers `names`; `rules` marks those with a rules file (none when it is shorter), `counts` gives
+// their students (see studentCounts). A remembered choice beyond the back row (the folder now
+// holds fewer files) is brought onto the back row.
+void LetSelectF(const std::vector<std::string>& names, const std::vector<bool>& rules = {},
+                const std::vector<int>& counts = {});
 // Once per drawn frame while the list is open: draws it, handles wheel, keys and clicks, and
 // tells whether the red bar was clicked in this frame.
 bool SelectingFiles(show::Image* screen, double gx, double gy);

@@ -1,5 +1,6 @@
 #include "support/world.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -101,6 +102,15 @@ void Click(int x, int y) {
 
 void Wheel(double y) {
   platform::Input().wheelY = y;
+  Step();
+}
+
+void DropFile(const std::string& path) {
+  SDL_Event e{};
+  e.type = SDL_DROPFILE;
+  e.drop.file = SDL_strdup(path.c_str());
+  if (SDL_PushEvent(&e) <= 0) SDL_free(e.drop.file);
+  platform::PumpOtherEvents();
   Step();
 }
 

@@ -57,6 +57,16 @@ void SleepSeconds(double s) {
   nanosleep(&ts, nullptr);
 }
 
+// Events that are not input of a tick; false on a request to quit.
+bool HandleOtherEvent(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) return false;
+  if (e.type == SDL_DROPFILE && e.drop.file) {
+    NoteDroppedFile(e.drop.file);
+    SDL_free(e.drop.file);
+  }
+  return true;
+}
+
 double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
 
 }  // namespace
@@ -176,6 +186,12 @@ void PollInput() {
   SampleTick(input);
 }
 
+void PumpOtherEvents() {
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) > 0) HandleOtherEvent(e);
+}
+
 void RequestQuit() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
@@ -222,6 +238,7 @@ void Run(Game& game) {
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshMap();
           break;
         default:
+          running = HandleOtherEvent(e);
           break;
       }
     }
