@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "b",
                                 "c\x01"
                                 "d",
-                                std::string("e\0f", 3), "\t", "g\xc0\x80h", "\xed\xa0\x80", "\x7f"},
+                                std::string("e\0f", 3), "\v", "g\xc0\x80h", "\xed\xa0\x80", "\x7f"},
                                7}),
     [](const auto& info) { return std::string(info.param.name); });
 

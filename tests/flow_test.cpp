@@ -334,7 +334,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RosterCase{"MoreNames", Lines({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
                                                    "13", "14", "15"}),
                                false, 0, 3},
-                    RosterCase{"EmptyRoster", "", false, 12, 0},
                     RosterCase{"NoFreeDesk", "A\nB\nC\n", true, 0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 

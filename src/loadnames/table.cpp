@@ -57,6 +57,9 @@ char32_t NextCodePoint(const std::string& s, size_t* i) {
   const unsigned char c = static_cast<unsigned char>(s[*i]);
   int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
   if (*i + len > s.size()) len = 1;
+  for (int k = 1; k < len; ++k) {
+    if ((static_cast<unsigned char>(s[*i + k]) & 0xC0) != 0x80) len = 1;
+  }
   char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
   for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[*i + k]) & 0x3F);
   *i += len;
