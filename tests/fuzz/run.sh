@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (once; later runs rebuild only what changed) and fuzzes one
 # of them for a bounded time from its committed seed corpus.
-#   run.sh <source dir> <build dir> <target: roster|chart> <seconds>
+#   run.sh <source dir> <build dir> <target: roster|chart|table|xlsx> <seconds>
 # A crash fails the run; libFuzzer's crash file is kept in <build dir>/artifacts. Commit it under
 # tests/fuzz/regressions/<target>/ so the normal test run replays it from then on.
 set -eu
