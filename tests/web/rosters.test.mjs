@@ -42,7 +42,7 @@ test("a roster added through the bar is listed, kept across a reload and can be 
     const other = path.join(files.dir, "notes.md");
     fs.writeFileSync(other, "not a roster");
     const input = await page.$("#roster-file");
-    assert.equal(await input.evaluate((e) => e.accept), ".txt,.csv,.rules");
+    assert.equal(await input.evaluate((e) => e.accept), ".txt,.csv,.tsv,.xlsx,.rules");
     await input.uploadFile(path.join(files.dir, name), other);
     await page.waitForFunction(() => document.querySelector("#roster-message").textContent !== "");
     const message = await page.$eval("#roster-message", (e) => e.textContent);

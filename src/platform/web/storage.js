@@ -15,7 +15,7 @@ var corvaleStorage = (function() {
   var CHARTS = PREFIX + 'charts';
   var CHART = PREFIX + 'chart:';
   // Rosters and the seating rules beside them; anything else would be stored but never used.
-  var ROSTER_EXTENSIONS = ['.txt', '.csv', '.rules'];
+  var ROSTER_EXTENSIONS = ['.txt', '.csv', '.tsv', '.xlsx', '.rules'];
 
   var store = null;  // localStorage, or null when the browser refuses it
   var dataDir = '';
@@ -128,7 +128,11 @@ var corvaleStorage = (function() {
         '#bar #roster-list{display:inline;list-style:none;margin:0;padding:0}' +
         '#bar #roster-list li{display:inline-block;margin:0 .4em;padding:0 .3em;background:#333;border-radius:3px}' +
         '#bar .roster-remove{margin-left:.3em;padding:0 .3em;background:none;border:none;color:inherit;cursor:pointer}' +
-        '#bar #roster-message.error{color:#ff8080}';
+        '#bar #roster-message.error{color:#ff8080}' +
+        '#bar #roster-paste-box{display:none;position:absolute;z-index:10;top:30px;padding:6px;' +
+        'background:#1c1c1c;border:1px solid #444}' +
+        '#bar #roster-paste-box.open{display:block}' +
+        '#bar #roster-paste{display:block;width:28em;height:12em;margin-bottom:4px}';
     document.head.appendChild(style);
     var tools = document.createElement('span');
     tools.id = 'roster-tools';
@@ -137,6 +141,7 @@ var corvaleStorage = (function() {
         ROSTER_EXTENSIONS.join(',') + '"></label> <span>名簿：</span><ul id="roster-list"></ul> ' +
         '<span id="roster-message"></span>';
     bar.appendChild(tools);
+    buildPasteBox(tools);
     var input = tools.querySelector('#roster-file');
     input.addEventListener('change', function() {
       addFiles(input.files).then(function() {
@@ -158,6 +163,38 @@ var corvaleStorage = (function() {
     if (!store) say('このブラウザには保存できません。名簿はページを閉じるまで使えます。', true);
   }
 
+  // 「貼り付け」: a box for rows copied from a spreadsheet or names typed one a line.
+  function buildPasteBox(tools) {
+    var toggle = document.createElement('button');
+    toggle.type = 'button';
+    toggle.id = 'roster-paste-open';
+    toggle.textContent = '貼り付け';
+    var box = document.createElement('div');
+    box.id = 'roster-paste-box';
+    box.innerHTML =
+        '<textarea id="roster-paste" placeholder="表計算ソフトからコピーした行、または1行に1人の名前"></textarea>' +
+        '<input id="roster-paste-name" type="text" placeholder="名簿の名前（例: 1年A組）"> ' +
+        '<button type="button" id="roster-paste-add">名簿にする</button>';
+    tools.insertBefore(box, tools.firstChild);
+    tools.insertBefore(toggle, tools.firstChild);
+    toggle.addEventListener('click', function() {
+      box.classList.toggle('open');
+      toggle.blur();
+      if (box.classList.contains('open')) box.querySelector('#roster-paste').focus();
+    });
+    box.querySelector('#roster-paste-add').addEventListener('click', function() {
+      var area = box.querySelector('#roster-paste'), title = box.querySelector('#roster-paste-name');
+      var result = addPasted(title.value, area.value);
+      if (!result.problem) {
+        area.value = '';
+        title.value = '';
+        box.classList.remove('open');
+      }
+      // Keys belong to the lottery again.
+      if (document.activeElement) document.activeElement.blur();
+    });
+  }
+
   // --- rosters -------------------------------------------------------------------------------
 
   function putRoster(name, bytes) {
@@ -171,14 +208,49 @@ var corvaleStorage = (function() {
       }
     }
     FS.writeFile(dataDir + '/' + name, bytes);
+    readSheet(name, bytes);
     return '';
+  }
+
+  // A spreadsheet is read once, when it is laid into data/ (see sheet.js).
+  function readSheet(name, bytes) {
+    if (name.indexOf('.xlsx') < 0 || typeof corvaleSheets === 'undefined') return Promise.resolve();
+    return corvaleSheets.prepare(name, bytes);
+  }
+
+  // A name not yet in data/: the one asked for, or with a number added ("名簿 (2).tsv").
+  function freeName(name) {
+    var taken = filesIn(dataDir);
+    var dot = name.lastIndexOf('.');
+    var stem = name.substring(0, dot), ext = name.substring(dot);
+    for (var n = 1; ; n++) {
+      var candidate = n === 1 ? name : stem + ' (' + n + ')' + ext;
+      if (taken.indexOf(candidate) < 0) return candidate;
+    }
+  }
+
+  // Rows pasted from a spreadsheet (tab-separated) or names typed one a line become a new roster
+  // under the name the teacher gives; the program reads it as it reads any roster file.
+  function addPasted(title, text) {
+    title = (title || '').trim();
+    if (!title) return {problem: '名簿の名前を入れてください'};
+    if (!text || !text.trim()) return {problem: '名前を貼り付けてください'};
+    var name = freeName(title + (text.indexOf('\t') >= 0 ? '.tsv' : '.txt'));
+    var problem = putRoster(name, new TextEncoder().encode(text));
+    renderList();
+    if (problem) say(problem, true);
+    else say(name + ' を追加しました。', false);
+    return {name: name, problem: problem};
   }
 
   function addFiles(fileList) {
     var files = Array.prototype.slice.call(fileList || []);
     return Promise.all(files.map(function(file) {
       return file.arrayBuffer().then(function(buffer) {
-        return {name: file.name, problem: putRoster(file.name, new Uint8Array(buffer))};
+        var bytes = new Uint8Array(buffer);
+        var problem = putRoster(file.name, bytes);
+        var read = problem ? Promise.resolve() : readSheet(file.name, bytes);
+        return read.then(function() { return {name: file.name, problem: problem}; });
       }, function(err) {
         return {name: file.name, problem: file.name + ' を読めません：' + err};
       });
@@ -197,6 +269,7 @@ var corvaleStorage = (function() {
       try { store.removeItem(ROSTER + name); } catch (e) {}
     }
     try { FS.unlink(dataDir + '/' + name); } catch (e) {}
+    if (typeof corvaleSheets !== 'undefined') corvaleSheets.forget(name);
     renderList();
     say(name + ' を削除しました。', false);
   }
@@ -236,6 +309,7 @@ var corvaleStorage = (function() {
         }
       });
     }
+    filesIn(dataDir).forEach(function(name) { readSheet(name, FS.readFile(dataDir + '/' + name)); });
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', buildBar);
     else buildBar();
   }
@@ -320,6 +394,7 @@ var corvaleStorage = (function() {
   return {
     open: open,
     addFiles: addFiles,
+    addPasted: addPasted,
     removeRoster: removeRoster,
     handOver: handOver,
     persistent: function() { return !!store; },

@@ -72,9 +72,18 @@ void RefreshMap() {
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
+// clang-format off
+// Typing in a text field of the page (the roster paste box) is the field's, not the program's.
+EM_JS(int, corvale_typing, (), {
+  const a = document.activeElement;
+  return a && (a.tagName === 'TEXTAREA' || (a.tagName === 'INPUT' && a.type !== 'file')) ? 1 : 0;
+});
+// clang-format on
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   const int k = KeyFor(e->code);
   if (k < 0) return EM_FALSE;
+  if (type == EMSCRIPTEN_EVENT_KEYDOWN && corvale_typing()) return EM_FALSE;
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
     if (!e->repeat) NoteKeyDown(static_cast<Key>(k));
     heldKeys[k] = true;
