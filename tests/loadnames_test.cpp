@@ -129,6 +129,35 @@ TEST_F(RosterFiles, RosterThatCannotBeOpenedEndsWithStatus2) {
   EXPECT_EXIT(loadnames::SearchNames("data/gone.txt", got), ::testing::ExitedWithCode(2), "data/gone.txt");
 }
 
+// A dropped file: only its own name is used, and a list already in data/ is never replaced.
+TEST_F(RosterFiles, AddsADroppedFileUnderItsOwnNameBesideTheListsThere) {
+  ASSERT_EQ(mkdir("data", 0777), 0);
+  ASSERT_EQ(mkdir("elsewhere", 0777), 0);
+  Write("elsewhere/1組.csv", "A\n");
+  Write("data/1組.csv", "old\n");
+  const std::string source = dir_ + "/elsewhere/../elsewhere/1組.csv";
+  struct Case {
+    std::string source, added, problem;
+  } cases[] = {
+      {source, "1組 (2).csv", ""},
+      {source, "1組 (3).csv", ""},
+      {dir_ + "/elsewhere/notes.md", "", "notes.md は名簿ではありません（.txt .csv .tsv .xlsx のファイルを使えます）"},
+      {dir_ + "/elsewhere/", "", dir_ + "/elsewhere/ は名簿ではありません（.txt .csv .tsv .xlsx のファイルを使えます）"},
+  };
+  for (const Case& c : cases) {
+    std::string added, problem;
+    EXPECT_EQ(loadnames::AddRoster(c.source, &added, &problem), c.problem.empty()) << c.source;
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(problem, c.problem);
+  }
+  std::string problem, added;
+  EXPECT_FALSE(loadnames::AddRoster(dir_ + "/elsewhere/gone.txt", &added, &problem));
+  EXPECT_EQ(problem.rfind("gone.txt を読めません", 0), 0u) << problem;
+  EXPECT_EQ(loadnames::SearchFiles(), (Names{"1組 (2).csv", "1組 (3).csv", "1組.csv"}));
+  std::ifstream old("data/1組.csv");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old\n");
+}
+
 using loadnames::Sex;
 using Sexes = std::vector<Sex>;
 constexpr Sex M = Sex::Male, F = Sex::Female, U = Sex::Unknown;
