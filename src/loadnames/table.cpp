@@ -84,7 +84,9 @@ void AppendUtf8(char32_t cp, std::string* out) {
   }
 }
 
-bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0xFEFF || cp == '\r' || cp == '\n'; }
+bool IsSpace(char32_t cp) {
+  return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0xFEFF || cp == '\r' || cp == '\n';
+}
 
 // A name cell without the spaces around it, of either width.
 std::string Trimmed(const std::string& cell) {
@@ -143,7 +145,11 @@ enum class Heading { None, Name, Family, Given, NameOrGiven, Number, Reading, Se
 Heading HeadingOf(const std::string& cell) {
   const std::string f = Folded(cell);
   if (f.empty()) return Heading::None;
-  for (const char* w : {"ふりがな", "フリガナ", "ﾌﾘｶﾞﾅ", "よみ", "よみがな", "ヨミ", "かな", "カナ"}) {
+  // Whole words only where they could stand inside a name (きよみ, 山田かな).
+  for (const char* w : {"よみ", "ヨミ", "かな", "カナ", "読み"}) {
+    if (f == w) return Heading::Reading;
+  }
+  for (const char* w : {"ふりがな", "フリガナ", "ﾌﾘｶﾞﾅ", "よみがな", "ヨミガナ", "(かな)", "(カナ)", "(よみ)"}) {
     if (f.find(w) != std::string::npos) return Heading::Reading;
   }
   if (f == "名前") return Heading::NameOrGiven;
@@ -188,7 +194,8 @@ namespace {
 constexpr size_t kHeaderSearch = 10;  // the rows a header may stand in, title rows above it
 
 size_t NonEmpty(const Row& row) {
-  return static_cast<size_t>(std::count_if(row.begin(), row.end(), [](const std::string& c) { return !Trimmed(c).empty(); }));
+  return static_cast<size_t>(
+      std::count_if(row.begin(), row.end(), [](const std::string& c) { return !Trimmed(c).empty(); }));
 }
 
 std::string CellAt(const Row& row, int column) {
@@ -211,7 +218,8 @@ std::string Folded(const std::string& cell) {
 }
 
 Table ParseTable(const std::vector<std::string>& lines) {
-  const bool tabs = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find('\t') != std::string::npos; });
+  const bool tabs =
+      std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find('\t') != std::string::npos; });
   const char sep = tabs ? '\t' : ',';
   Table table;
   for (size_t r = 0; r < lines.size(); ++r) {
