@@ -82,7 +82,8 @@ test("rows pasted into the bar become a roster whose names alone reach the downl
     assert.equal(await page.$eval("#roster-message", (e) => e.textContent), "2組 sawada.tsv を追加しました。");
     const data = await page.evaluate(() => FS.readdir("data").filter((n) => n !== "." && n !== "..").sort());
     assert.deepEqual(data, ["2組 sawada.tsv", "3年2組.csv", "げんきクラブ.txt"]);
-    assert.ok(isYellow(await pixelAt(page, 320, 351)), "still on the title: no key reached the program");
+    // Still on the title (its yellow comes and goes with the fire behind): no key reached the program.
+    assert.ok(isYellow(await waitForPixel(page, 320, 351, isYellow, { timeout: 10000 })), "still on the title");
 
     // The new list sorts first; it is chosen as the list opens.
     await press(page, "Enter");
