@@ -8,6 +8,7 @@
 #   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables,
 #                        the desktop's and then the browser edition's in headless Chromium
 #   ./corvale.sh web     install what is missing, build the browser edition build-web/corvale.html
+#                        and the installable site build-web/site/ for a static web host
 #   ./corvale.sh webtest build the browser edition and run its tests in headless Chromium
 #   ./corvale.sh deb     build the Debian package build/corvale_<version>_<arch>.deb
 # Installing packages needs root or sudo; it is skipped when everything is present.
@@ -123,7 +124,7 @@ case "${1:-}" in
   web)
     WITH_WEB=1 install_packages
     build_web
-    echo "corvale: wrote build-web/corvale.html"
+    echo "corvale: wrote build-web/corvale.html and the site build-web/site/"
     ;;
   webtest)
     WITH_WEB=1 install_packages
