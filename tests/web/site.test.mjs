@@ -8,7 +8,17 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { buildDir, isYellow, launchBrowser, openPage, repoRoot, scratchDir, serveFolder, waitForPixel } from "./support/browser.mjs";
+import {
+  buildDir,
+  isYellow,
+  launchBrowser,
+  openPage,
+  pinResolution,
+  repoRoot,
+  scratchDir,
+  serveFolder,
+  waitForPixel,
+} from "./support/browser.mjs";
 import { playToSavedChart, sleep, until } from "./support/game.mjs";
 
 const siteDir = path.join(buildDir, "site");
@@ -84,6 +94,7 @@ test("after the first visit the site opens and runs a game to the chart with the
 
     await page.reload({ waitUntil: "load" });
     await page.waitForFunction(() => window.Module && typeof Module._corvale_logical_to_css_x === "function");
+    await pinResolution(page, 1);
     assert.equal(await page.title(), "corvale");
     assert.ok(isYellow(await waitForPixel(page, 320, 351, isYellow)), "the title is shown offline");
 

@@ -109,8 +109,9 @@ export async function serveFolder(dir) {
 export const fileUrl = () => pathToFileURL(pagePath).href;
 
 // Opens the page at `url` in a window of width x height CSS pixels and waits until the program
-// runs. The page's errors are collected in page.corvaleErrors.
-export async function openPage(browser, url, { width = 1024, height = 800 } = {}) {
+// runs, drawing at full resolution unless told otherwise. The page's errors are collected in
+// page.corvaleErrors.
+export async function openPage(browser, url, { width = 1024, height = 800, fullResolution = true } = {}) {
   const page = await browser.newPage();
   page.corvaleErrors = [];
   page.on("pageerror", (e) => page.corvaleErrors.push(String(e)));
@@ -122,7 +123,26 @@ export async function openPage(browser, url, { width = 1024, height = 800 } = {}
   await page.waitForFunction(() => window.Module && typeof Module._corvale_logical_to_css_x === "function", {
     timeout: 60000,
   });
+  if (fullResolution) await pinResolution(page, 1);
   return page;
+}
+
+// Pins how finely the page draws (a fraction of the screen's resolution; 0 lets it adapt to its
+// frame time again). The tests that probe single pixels of the picture pin it to 1, so that a
+// busy machine's long frames do not soften what they probe.
+export async function pinResolution(page, fraction) {
+  await page.waitForFunction(
+    (f) => {
+      try {
+        Module._corvale_pin_resolution(f);
+        return true;
+      } catch {
+        return false;  // the program is not running yet
+      }
+    },
+    { timeout: 60000, polling: 50 },
+    fraction,
+  );
 }
 
 // Where logical (x, y) of the 640 x 480 picture lies in the page, through the page's letterbox.
