@@ -146,34 +146,71 @@ var Module = (function () {
     return bytes;
   }
 
-  function writeTree(root, files) {
-    Object.keys(files).forEach(function (name) {
-      var path = root + "/" + name;
-      var dirs = path.split("/").slice(1, -1);
-      var at = "";
-      dirs.forEach(function (d) {
-        at += "/" + d;
-        try { FS.mkdir(at); } catch (e) { /* already there */ }
-      });
-      FS.writeFile(path, decode(files[name]));
+  function writeFile(path, bytes) {
+    var dirs = path.split("/").slice(1, -1);
+    var at = "";
+    dirs.forEach(function (d) {
+      at += "/" + d;
+      try { FS.mkdir(at); } catch (e) { /* already there */ }
     });
+    FS.writeFile(path, bytes);
+  }
+
+  function writeTree(root, files) {
+    Object.keys(files).forEach(function (name) { writeFile(root + "/" + name, decode(files[name])); });
   }
 
   // The working folder: the title logo, "data" with the rosters and "output" for the charts.
   var HOME = "/classroom";
 
-  function layFiles() {
-    var holder = document.getElementById("corvale-files");
-    var files = JSON.parse(holder.textContent);
-    holder.remove();  // the decoded copies are all the program needs
-    writeTree("/assets", files.assets);
-    writeTree(HOME, files.home);
+  function makeHome() {
     try { FS.mkdir(HOME + "/data"); } catch (e) { /* already there */ }
     try { FS.mkdir(HOME + "/output"); } catch (e) { /* already there */ }
     FS.chdir(HOME);
   }
 
   var runnable = corvaleNotice.checkBefore();
+
+  // The installed site keeps the files beside the page (data-fetch names their folder) and the
+  // page reads them as they are, instead of from base64 inside itself: fetched from here on, so
+  // they arrive while the program's script is still being read and compiled.
+  var holder = document.getElementById("corvale-files");
+  var fetchBase = holder && holder.getAttribute("data-fetch");
+  var fetched = null;
+  if (runnable && fetchBase) {
+    var lists = JSON.parse(holder.textContent);
+    var wanted = [];
+    ["assets", "home"].forEach(function (tree) {
+      lists[tree].forEach(function (name) { wanted.push([tree === "assets" ? "/assets" : HOME, tree, name]); });
+    });
+    fetched = Promise.all(wanted.map(function (w) {
+      var url = fetchBase + w[1] + "/" + w[2].split("/").map(encodeURIComponent).join("/");
+      return fetch(url).then(function (r) {
+        if (!r.ok) throw new Error(url + ": HTTP " + r.status);
+        return r.arrayBuffer();
+      }).then(function (buf) { return [w[0] + "/" + w[2], new Uint8Array(buf)]; });
+    }));
+  }
+
+  function layFiles() {
+    if (fetched) {
+      // The program waits for them: its start is held until the files are in.
+      addRunDependency("corvale-files");
+      fetched.then(function (all) {
+        all.forEach(function (f) { writeFile(f[0], f[1]); });
+        makeHome();
+        removeRunDependency("corvale-files");
+      }, function (e) {
+        corvaleNotice.programStopped([String(e)]);
+      });
+      return;
+    }
+    var files = JSON.parse(holder.textContent);
+    holder.remove();  // the decoded copies are all the program needs
+    writeTree("/assets", files.assets);
+    writeTree(HOME, files.home);
+    makeHome();
+  }
 
   return {
     canvas: canvas,

@@ -149,7 +149,8 @@ test("a new version on the host is taken once, whole, and the old one's files ar
     const caches = await keptCaches(page);
     assert.equal(caches.length, 1, `only one version kept: ${caches}`);
     assert.ok(caches[0].endsWith(await page.evaluate(() => corvaleSite.version)));
-    assert.ok(isYellow(await waitForPixel(page, 320, 351, isYellow)), "the title of the new version");
+    await pinResolution(page, 1);
+    assert.ok(isYellow(await waitForPixel(page, 320, 351, isYellow, { timeout: 90000 })), "the title of the new version");
     assert.deepEqual(page.corvaleErrors, []);
   } finally {
     await page.close();

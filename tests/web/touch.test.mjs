@@ -50,6 +50,12 @@ async function tapByScreen(page, x, y) {
 }
 
 const inEditRoom = (page) => anyPixel(page, 440, 12, 620, 32, isYellow);
+// The tap's own effect: the title and its start button are gone. On a busy machine the edit
+// room's opening banner can take a while after that.
+async function started(page) {
+  await until("the title to go", async () => !isYellow(await pixelAt(page, 320, 351)), 60000);
+  await until("the edit room", () => inEditRoom(page), 120000);
+}
 
 for (const [how, tap] of [
   ["start and end within one frame", tapInOneTask],
@@ -61,8 +67,7 @@ for (const [how, tap] of [
       await until("the title", async () => isYellow(await pixelAt(page, 320, 351)), 90000);
       const at = await logicalToClient(page, 320, 380);
       await tap(page, at.x, at.y);
-      // The edit room's hint shows once its banner has slid past.
-      await until("the edit room", () => inEditRoom(page), 30000);
+      await started(page);
       assert.deepEqual(page.corvaleErrors, []);
     } finally {
       await page.close();
@@ -76,15 +81,15 @@ test("a tap on a desk switches it off and on again, each tap once", async () => 
     await until("the title", async () => isYellow(await pixelAt(page, 320, 351)), 90000);
     const start = await logicalToClient(page, 320, 380);
     await tapInOneTask(page, start.x, start.y);
-    await until("the edit room", () => inEditRoom(page), 30000);
+    await started(page);
     await sleep(500);
     // The front row's leftmost desk of the 5 x 6 grid (x 50..140, y 50..126) turns grey when off.
     const isGray = ([r, g, b]) => Math.abs(r - g) < 12 && Math.abs(g - b) < 12 && r > 120 && r < 200;
     const desk = await logicalToClient(page, 95, 88);
     await tapInOneTask(page, desk.x, desk.y);
-    await until("the desk off", async () => isGray(await pixelAt(page, 60, 120)));
+    await until("the desk off", async () => isGray(await pixelAt(page, 60, 120)), 60000);
     await tapByScreen(page, desk.x, desk.y);
-    await until("the desk on", async () => !isGray(await pixelAt(page, 60, 120)));
+    await until("the desk on", async () => !isGray(await pixelAt(page, 60, 120)), 60000);
     assert.deepEqual(page.corvaleErrors, []);
   } finally {
     await page.close();

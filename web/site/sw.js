@@ -41,7 +41,7 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET") return;
   const url = new URL(request.url);
   if (url.origin !== self.location.origin || !url.pathname.startsWith(SCOPE)) return;
-  let name = url.pathname.slice(SCOPE.length);
+  let name = decodeURIComponent(url.pathname.slice(SCOPE.length));
   if (name === "") name = "index.html";  // the site's address itself
   if (!FILES.includes(name)) return;
   event.respondWith(
