@@ -3,7 +3,7 @@
 // full-window canvas each frame (the browser's own cost, which no page can beat). Then the time
 // from opening the page to the title on the screen: the single file from file://, the installed
 // site on its first and second visit.
-//   node bench/web_fps.mjs [WxH]        (default 1920x1080)
+//   node bench/web_fps.mjs [WxH] [frames|start]   (default 1920x1080, both parts)
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -156,10 +156,13 @@ async function startTimes() {
   }
 }
 
-const chromium = await launchBrowser();
-try {
-  await frameRates(chromium.browser);
-} finally {
-  await chromium.close();
+const part = process.argv[3];
+if (part !== "start") {
+  const chromium = await launchBrowser();
+  try {
+    await frameRates(chromium.browser);
+  } finally {
+    await chromium.close();
+  }
 }
-await startTimes();
+if (part !== "frames") await startTimes();
