@@ -50,11 +50,10 @@ async function tapByScreen(page, x, y) {
 }
 
 const inEditRoom = (page) => anyPixel(page, 440, 12, 620, 32, isYellow);
-// The tap's own effect: the title and its start button are gone. On a busy machine the edit
-// room's opening banner can take a while after that.
-async function started(page) {
-  await until("the title to go", async () => !isYellow(await pixelAt(page, 320, 351)), 60000);
-  await until("the edit room", () => inEditRoom(page), 120000);
+// The tap's effect: the edit room, whose hint shows once its opening banner has slid past (a
+// while on a busy machine). The start button's colour tells nothing: a finger on it lights it.
+function started(page) {
+  return until("the edit room", () => inEditRoom(page), 150000);
 }
 
 for (const [how, tap] of [
