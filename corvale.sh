@@ -6,8 +6,10 @@
 #   ./corvale.sh asan    the desktop tests built with AddressSanitizer + UndefinedBehaviorSanitizer
 #                        (leak checks on) in build-asan
 #   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables,
-#                        the desktop's and then the browser edition's in headless Chromium
+#                        the desktop's and then the browser edition's in headless Chromium,
+#                        with the page's frames a second and its time to the first picture
 #   ./corvale.sh web     install what is missing, build the browser edition build-web/corvale.html
+#                        and the installable site build-web/site/ for a static web host
 #   ./corvale.sh webtest build the browser edition and run its tests in headless Chromium
 #   ./corvale.sh deb     build the Debian package build/corvale_<version>_<arch>.deb
 # Installing packages needs root or sudo; it is skipped when everything is present.
@@ -119,11 +121,14 @@ case "${1:-}" in
       cmake --build build-web --target corvale_bench_page -j"$(nproc)"
     install_browser_driver
     node bench/web_bench.mjs 640x480 1920x1080
+    # The real page: frames a second on every screen against an empty page, and its time to the
+    # first picture from file:// and as the installed site.
+    node bench/web_fps.mjs 1920x1080
     ;;
   web)
     WITH_WEB=1 install_packages
     build_web
-    echo "corvale: wrote build-web/corvale.html"
+    echo "corvale: wrote build-web/corvale.html and the site build-web/site/"
     ;;
   webtest)
     WITH_WEB=1 install_packages

@@ -50,4 +50,5 @@ add_custom_command(
   VERBATIM)
 add_custom_target(corvale_page ALL DEPENDS ${CMAKE_BINARY_DIR}/corvale.html)
 
+include(cmake/web_site.cmake)
 include(cmake/web_bench.cmake)

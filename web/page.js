@@ -1,7 +1,139 @@
-// The page around the program: it lays the program's files into its in-memory file system before
-// it starts, shows what went wrong should it stop, and offers fullscreen (F11 or the button).
 "use strict";
 
+// What the page says where the picture would be when it cannot run, or runs with less than it
+// needs: what is missing and what to do, in words a teacher can act on, the technical line small
+// below. Plain old JavaScript, so that even a browser too old for the program can show it.
+var corvaleNotice = (function () {
+  var statusEl = document.getElementById("status");
+  var stopped = false;
+
+  function show(message, technical, note) {
+    statusEl.textContent = "";
+    statusEl.className = note ? "note" : "";
+    var main = document.createElement("div");
+    main.textContent = message;
+    statusEl.appendChild(main);
+    if (technical) {
+      var small = document.createElement("div");
+      small.className = "technical";
+      small.textContent = technical;
+      statusEl.appendChild(small);
+    }
+  }
+
+  // The program cannot run: the message stays, whatever fails after it.
+  function stop(message, technical) {
+    if (stopped) return;
+    stopped = true;
+    show(message, technical, false);
+  }
+
+  function webgl2Problem() {
+    if (typeof WebGL2RenderingContext === "undefined") return "WebGL2RenderingContext is not defined";
+    try {
+      var gl = document.createElement("canvas").getContext("webgl2");
+      if (!gl) return 'canvas.getContext("webgl2") returned null';
+      var lose = gl.getExtension("WEBGL_lose_context");
+      if (lose) lose.loseContext();  // a context of its own for the test only: give it back
+    } catch (e) {
+      return 'canvas.getContext("webgl2") failed: ' + e;
+    }
+    return "";
+  }
+
+  function storageProblem() {
+    try {
+      var s = window.localStorage;
+      if (!s) return "localStorage is not available";
+      s.setItem("corvale:probe", "1");
+      s.removeItem("corvale:probe");
+      return "";
+    } catch (e) {
+      return "localStorage: " + e;
+    }
+  }
+
+  function downloadProblem() {
+    if (typeof Blob === "undefined" || !window.URL || typeof URL.createObjectURL !== "function") {
+      return "Blob URLs are not available";
+    }
+    if (!("download" in document.createElement("a"))) return "<a download> is not supported";
+    return "";
+  }
+
+  var TEXTS = {
+    old: "このブラウザは古いため corvale を動かせません。Chrome・Edge・Safari の新しい版で開いてください。",
+    webgl: "このブラウザでは WebGL 2 が使えません。Chrome・Edge・Safari の新しい版で開くか、ハードウェアアクセラレーションを有効にしてください。",
+    stopped: "corvale が停止しました。ページを読み込み直してください。",
+    storage: "このブラウザには名簿も座席表も残せません。名簿はこのページを閉じるまで使えます。残すには、ブラウザの設定でこのサイトの Cookie とサイトデータを許可してください。",
+    downloads: "このブラウザでは座席表をダウンロードできません。座席表はバーの「印刷」から印刷するか、PDF に保存してください。",
+  };
+
+  // A browser without what the program's script needs would fail inside it with a line only an
+  // engineer reads; it is told here, before the script runs.
+  function checkBefore() {
+    if (typeof WebAssembly !== "object" || typeof Promise === "undefined" || typeof Uint8Array === "undefined" ||
+        typeof TextDecoder === "undefined") {
+      stop(TEXTS.old, "WebAssembly, Promise or TextDecoder is missing: " + navigator.userAgent);
+      return false;
+    }
+    // The program's script itself may not parse in an old browser.
+    window.addEventListener("error", function (e) {
+      if (e.error instanceof SyntaxError) stop(TEXTS.old, String(e.error) + ": " + navigator.userAgent);
+    });
+    var gl = typeof WebGL2RenderingContext === "undefined" ? "WebGL2RenderingContext is not defined" : "";
+    if (gl) {
+      stop(TEXTS.webgl, gl);
+      return false;
+    }
+    return true;
+  }
+
+  // The program runs, without a way to keep or hand over its files: said below the picture until
+  // the first key or touch, never in the way of one.
+  function checkRunning() {
+    var lines = [];
+    var technical = [];
+    var storage = storageProblem();
+    if (storage) {
+      lines.push(TEXTS.storage);
+      technical.push(storage);
+    }
+    var downloads = downloadProblem();
+    if (downloads) {
+      lines.push(TEXTS.downloads);
+      technical.push(downloads);
+    }
+    if (!lines.length || stopped) return;
+    show(lines.join("\n"), technical.join("; "), true);
+    var clear = function () {
+      if (!stopped) {
+        statusEl.textContent = "";
+        statusEl.className = "";
+      }
+      ["keydown", "pointerdown", "touchstart"].forEach(function (t) { window.removeEventListener(t, clear, true); });
+    };
+    ["keydown", "pointerdown", "touchstart"].forEach(function (t) { window.addEventListener(t, clear, true); });
+  }
+
+  // The program stopped: WebGL 2 missing is the likely cause, and the one the teacher can act on.
+  function stopped_(errors) {
+    var gl = webgl2Problem();
+    if (gl) stop(TEXTS.webgl, [gl].concat(errors).join("\n"));
+    else stop(TEXTS.stopped, errors.join("\n"));
+  }
+
+  return {
+    texts: TEXTS,
+    checkBefore: checkBefore,
+    checkRunning: checkRunning,
+    programStopped: stopped_,
+    isStopped: function () { return stopped; },
+  };
+})();
+
+// The page around the program: it lays the program's files into its in-memory file system before
+// it starts, shows what went wrong should it stop, and offers fullscreen (F11 or the button).
 var Module = (function () {
   var statusEl = document.getElementById("status");
   var canvas = document.getElementById("canvas");
@@ -14,31 +146,70 @@ var Module = (function () {
     return bytes;
   }
 
-  function writeTree(root, files) {
-    Object.keys(files).forEach(function (name) {
-      var path = root + "/" + name;
-      var dirs = path.split("/").slice(1, -1);
-      var at = "";
-      dirs.forEach(function (d) {
-        at += "/" + d;
-        try { FS.mkdir(at); } catch (e) { /* already there */ }
-      });
-      FS.writeFile(path, decode(files[name]));
+  function writeFile(path, bytes) {
+    var dirs = path.split("/").slice(1, -1);
+    var at = "";
+    dirs.forEach(function (d) {
+      at += "/" + d;
+      try { FS.mkdir(at); } catch (e) { /* already there */ }
     });
+    FS.writeFile(path, bytes);
+  }
+
+  function writeTree(root, files) {
+    Object.keys(files).forEach(function (name) { writeFile(root + "/" + name, decode(files[name])); });
   }
 
   // The working folder: the title logo, "data" with the rosters and "output" for the charts.
   var HOME = "/classroom";
 
+  function makeHome() {
+    try { FS.mkdir(HOME + "/data"); } catch (e) { /* already there */ }
+    try { FS.mkdir(HOME + "/output"); } catch (e) { /* already there */ }
+    FS.chdir(HOME);
+  }
+
+  var runnable = corvaleNotice.checkBefore();
+
+  // The installed site keeps the files beside the page (data-fetch names their folder) and the
+  // page reads them as they are, instead of from base64 inside itself: fetched from here on, so
+  // they arrive while the program's script is still being read and compiled.
+  var holder = document.getElementById("corvale-files");
+  var fetchBase = holder && holder.getAttribute("data-fetch");
+  var fetched = null;
+  if (runnable && fetchBase) {
+    var lists = JSON.parse(holder.textContent);
+    var wanted = [];
+    ["assets", "home"].forEach(function (tree) {
+      lists[tree].forEach(function (name) { wanted.push([tree === "assets" ? "/assets" : HOME, tree, name]); });
+    });
+    fetched = Promise.all(wanted.map(function (w) {
+      var url = fetchBase + w[1] + "/" + w[2].split("/").map(encodeURIComponent).join("/");
+      return fetch(url).then(function (r) {
+        if (!r.ok) throw new Error(url + ": HTTP " + r.status);
+        return r.arrayBuffer();
+      }).then(function (buf) { return [w[0] + "/" + w[2], new Uint8Array(buf)]; });
+    }));
+  }
+
   function layFiles() {
-    var holder = document.getElementById("corvale-files");
+    if (fetched) {
+      // The program waits for them: its start is held until the files are in.
+      addRunDependency("corvale-files");
+      fetched.then(function (all) {
+        all.forEach(function (f) { writeFile(f[0], f[1]); });
+        makeHome();
+        removeRunDependency("corvale-files");
+      }, function (e) {
+        corvaleNotice.programStopped([String(e)]);
+      });
+      return;
+    }
     var files = JSON.parse(holder.textContent);
     holder.remove();  // the decoded copies are all the program needs
     writeTree("/assets", files.assets);
     writeTree(HOME, files.home);
-    try { FS.mkdir(HOME + "/data"); } catch (e) { /* already there */ }
-    try { FS.mkdir(HOME + "/output"); } catch (e) { /* already there */ }
-    FS.chdir(HOME);
+    makeHome();
   }
 
   return {
@@ -47,7 +218,13 @@ var Module = (function () {
     // The file system takes files once the memory exists (preRun, not preInit); the storage takes
     // data/ and output/ over later, just before main().
     preRun: [layFiles],
-    onRuntimeInitialized: function () { statusEl.textContent = ""; },
+    // Without what it needs the program is not started at all: the page's words stay.
+    noInitialRun: !runnable,
+    onRuntimeInitialized: function () {
+      if (!runnable) return;
+      statusEl.textContent = "";
+      corvaleNotice.checkRunning();
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) {
       console.error(text);
@@ -57,11 +234,11 @@ var Module = (function () {
     // The program stopped (a file it cannot go on without, a browser without WebGL 2): say so
     // on the page instead of leaving a black picture.
     quit: function (status, toThrow) {
-      if (status !== 0) statusEl.textContent = "corvale が停止しました。\n" + errors.join("\n");
+      if (status !== 0) corvaleNotice.programStopped(errors);
       throw toThrow;
     },
     onAbort: function (what) {
-      statusEl.textContent = "corvale が停止しました。\n" + errors.concat([String(what)]).join("\n");
+      corvaleNotice.programStopped(errors.concat([String(what)]));
     },
   };
 })();

@@ -2,7 +2,8 @@
 // desks) and the window icon. They are rendered through the program's drawing layer offscreen,
 // read back and written as PNG.
 //
-//   build/tools/corvale_genart <repo>   writes <repo>/classroom/tovalo_app_logo.png and <repo>/corvale_icon.png
+//   build/tools/corvale_genart <repo>   writes <repo>/classroom/tovalo_app_logo.png, <repo>/corvale_icon.png
+//                                        and the installed site's web/site/icon-192.png, icon-512.png
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,17 +132,20 @@ Image* Logo() {
   return img;
 }
 
-Image* Icon() {
-  const float S = 256;
-  Image* img = platform::NewImage(256, 256);
-  Fill(img, show::ArcBoxPath(8, S - 8, 8, S - 8, 48), 0xd9a521);
-  Fill(img, show::ArcBoxPath(16, S - 16, 16, S - 16, 40), 0x24124a);
-  Gradient(img, 56, S - 56, 17, S - 17, 0x2b1660, 0x101a40);
-  Fill(img, show::BoxPath(24, S - 24, 176, 230), 0x1b1230, 0.7);
-  for (int k = 0; k < 3; ++k) Desk(img, 64 + 64 * k, 226, 0.8f, 0xff3333);
-  Capsule(img, 128, 104, 70, -0.35f, 0xe8243c);
-  Sparkle(img, 206, 46, 18, 0xfff3b0);
-  Sparkle(img, 52, 60, 12, 0xfff3b0);
+// The icon drawn at `size` pixels: the same shapes scaled, so the 192 and 512 pixel icons of the
+// browser's installed site are as sharp as the desktop's 256.
+Image* Icon(int size) {
+  const float k = size / 256.0f;
+  const float S = 256 * k;
+  Image* img = platform::NewImage(size, size);
+  Fill(img, show::ArcBoxPath(8 * k, S - 8 * k, 8 * k, S - 8 * k, 48 * k), 0xd9a521);
+  Fill(img, show::ArcBoxPath(16 * k, S - 16 * k, 16 * k, S - 16 * k, 40 * k), 0x24124a);
+  Gradient(img, 56 * k, S - 56 * k, 17 * k, S - 17 * k, 0x2b1660, 0x101a40);
+  Fill(img, show::BoxPath(24 * k, S - 24 * k, 176 * k, 230 * k), 0x1b1230, 0.7);
+  for (int i = 0; i < 3; ++i) Desk(img, (64 + 64 * i) * k, 226 * k, 0.8f * k, 0xff3333);
+  Capsule(img, 128 * k, 104 * k, 70 * k, -0.35f, 0xe8243c);
+  Sparkle(img, 206 * k, 46 * k, 18 * k, 0xfff3b0);
+  Sparkle(img, 52 * k, 60 * k, 12 * k, 0xfff3b0);
   return img;
 }
 
@@ -174,6 +178,8 @@ int main(int argc, char** argv) {
   platform::InitVideo();
   show::Init();
   bool ok = Save(Logo(), repo + "/classroom/tovalo_app_logo.png");
-  ok = Save(Icon(), repo + "/corvale_icon.png") && ok;
+  ok = Save(Icon(256), repo + "/corvale_icon.png") && ok;
+  ok = Save(Icon(192), repo + "/web/site/icon-192.png") && ok;
+  ok = Save(Icon(512), repo + "/web/site/icon-512.png") && ok;
   return ok ? 0 : 1;
 }

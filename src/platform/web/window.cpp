@@ -1,6 +1,6 @@
 // The browser window and loop: one WebGL 2 context on the page's canvas, drawn at the screen's
-// real resolution, keys and mouse taken from the page's events, the fixed 60 Hz update run from
-// requestAnimationFrame.
+// real resolution (lower while frames run long), keys and mouse taken from the page's events,
+// the fixed 60 Hz update run from requestAnimationFrame.
 #include "platform/app.h"
 
 #include <emscripten.h>
@@ -15,6 +15,7 @@
 #include "platform/gpu.h"
 #include "platform/input.h"
 #include "platform/ticks.h"
+#include "platform/web/resolution.h"
 
 namespace platform {
 
@@ -34,6 +35,8 @@ bool heldButtons[3] = {};
 bool pointerInside = false;
 double pointerCssX = 0, pointerCssY = 0;  // relative to the canvas, CSS pixels
 double canvasCssW = kLogicalW, canvasCssH = kLogicalH;
+ResolutionGovernor resolution;
+double lastFrameMs = 0;
 
 struct KeyCode {
   const char* code;  // KeyboardEvent.code: the key's place, whatever the keyboard layout
@@ -54,14 +57,18 @@ int KeyFor(const char* code) {
 }
 
 // The canvas fills its box on the page; its drawing buffer follows that box at the screen's
-// real resolution, so the picture is as sharp as the projector allows.
+// real resolution, so the picture is as sharp as the projector allows, or at the fraction of it
+// the frames leave room for, but never with fewer device pixels than the logical picture has.
 void RefreshMap() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
   if (cssW < 1 || cssH < 1) return;  // not laid out (a hidden page): keep the last size
   const double ratio = emscripten_get_device_pixel_ratio();
-  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
-  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  const double fullW = cssW * ratio, fullH = cssH * ratio;
+  resolution.SetFloor(1 / std::min(fullW / kLogicalW, fullH / kLogicalH));
+  const double f = resolution.Fraction();
+  const int w = std::max(1, static_cast<int>(std::lround(fullW * f)));
+  const int h = std::max(1, static_cast<int>(std::lround(fullH * f)));
   int cw = 0, ch = 0;
   emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
   if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
@@ -175,6 +182,9 @@ void ListenToPage() {
 }
 
 void Frame(void*) {
+  const double now = emscripten_get_now();
+  if (lastFrameMs > 0) resolution.Frame(now - lastFrameMs);
+  lastFrameMs = now;
   RefreshMap();
   for (int due = tickClock->Due(NowSeconds()); due > 0; --due) {
     PollInput();
@@ -183,6 +193,12 @@ void Frame(void*) {
   BeginFrame();
   runningGame->Draw(Screen());
   EndFrame();
+  // The time to the first picture, for the page's benchmark: the title is in the first frame.
+  static bool firstMarked = false;
+  if (!firstMarked) {
+    firstMarked = true;
+    EM_ASM(if (self.performance && performance.mark) performance.mark("corvale-first-frame"););
+  }
   runningGame->Presented();
 }
 
@@ -303,3 +319,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double corvale_logical_to_css_y(double ly) {
   platform::LogicalToDevice(m, 0, ly, &dx, &dy);
   return dy * platform::canvasCssH / m.deviceH;
 }
+
+// How finely the page draws now, as a fraction of the screen's resolution; and for the page's
+// tests, a fraction pinned (0 adapts again).
+extern "C" EMSCRIPTEN_KEEPALIVE double corvale_resolution() { return platform::resolution.Fraction(); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void corvale_pin_resolution(double fraction) { platform::resolution.Pin(fraction); }

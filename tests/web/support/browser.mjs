@@ -26,11 +26,16 @@ export function scratchDir() {
 }
 
 // One headless Chromium with WebGL 2 on SwiftShader and a profile of its own. close() also
-// removes the profile and any download folder.
-export async function launchBrowser() {
+// removes the profile and any download folder. `args` go to the browser's command line,
+// `preferences` into the profile before it starts (what a user would have set in its settings).
+export async function launchBrowser({ args = [], preferences = null } = {}) {
   const profile = scratchDir();
   let browser;
   try {
+    if (preferences) {
+      fs.mkdirSync(path.join(profile.dir, "Default"));
+      fs.writeFileSync(path.join(profile.dir, "Default", "Preferences"), JSON.stringify(preferences));
+    }
     browser = await puppeteer.launch({
       executablePath: CHROMIUM,
       headless: true,
@@ -49,6 +54,7 @@ export async function launchBrowser() {
         "--disable-renderer-backgrounding",
         "--disable-backgrounding-occluded-windows",
         "--autoplay-policy=no-user-gesture-required",
+        ...args,
       ],
     });
   } catch (e) {
@@ -67,13 +73,21 @@ export async function launchBrowser() {
   };
 }
 
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".csv": "text/csv" };
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".csv": "text/csv",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
+};
 
-// Serves `dir` over http on a free local port, like any static web server would.
+// Serves `dir` over http on a free local port, like any static web server would: a folder's
+// address serves its index.html. close() stops it at once, open connections included.
 export async function serveFolder(dir) {
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(dir, path.normalize(rel));
+    let file = path.join(dir, path.normalize(rel));
+    if (rel.endsWith("/")) file = path.join(file, "index.html");
     if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404).end();
       return;
@@ -84,15 +98,20 @@ export async function serveFolder(dir) {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
     url: (name) => `http://127.0.0.1:${server.address().port}/${name}`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
   };
 }
 
 export const fileUrl = () => pathToFileURL(pagePath).href;
 
 // Opens the page at `url` in a window of width x height CSS pixels and waits until the program
-// runs. The page's errors are collected in page.corvaleErrors.
-export async function openPage(browser, url, { width = 1024, height = 800 } = {}) {
+// runs, drawing at full resolution unless told otherwise. The page's errors are collected in
+// page.corvaleErrors.
+export async function openPage(browser, url, { width = 1024, height = 800, fullResolution = true } = {}) {
   const page = await browser.newPage();
   page.corvaleErrors = [];
   page.on("pageerror", (e) => page.corvaleErrors.push(String(e)));
@@ -104,7 +123,26 @@ export async function openPage(browser, url, { width = 1024, height = 800 } = {}
   await page.waitForFunction(() => window.Module && typeof Module._corvale_logical_to_css_x === "function", {
     timeout: 60000,
   });
+  if (fullResolution) await pinResolution(page, 1);
   return page;
+}
+
+// Pins how finely the page draws (a fraction of the screen's resolution; 0 lets it adapt to its
+// frame time again). The tests that probe single pixels of the picture pin it to 1, so that a
+// busy machine's long frames do not soften what they probe.
+export async function pinResolution(page, fraction) {
+  await page.waitForFunction(
+    (f) => {
+      try {
+        Module._corvale_pin_resolution(f);
+        return true;
+      } catch {
+        return false;  // the program is not running yet
+      }
+    },
+    { timeout: 60000, polling: 50 },
+    fraction,
+  );
 }
 
 // Where logical (x, y) of the 640 x 480 picture lies in the page, through the page's letterbox.
