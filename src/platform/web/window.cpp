@@ -44,6 +44,8 @@ constexpr KeyCode kKeyCodes[] = {
     {"ArrowRight", KeyRight}, {"KeyW", KeyW},     {"KeyA", KeyA},         {"KeyS", KeyS},
     {"KeyD", KeyD},       {"F1", KeyF1},          {"F2", KeyF2},          {"F3", KeyF3},
     {"ControlLeft", KeyCtrl}, {"ControlRight", KeyCtrl}, {"Space", KeySpace},
+    {"KeyZ", KeyZ},       {"KeyY", KeyY},         {"ShiftLeft", KeyShift}, {"ShiftRight", KeyShift},
+    {"Escape", KeyEscape}, {"Undo", KeyUndo},     {"Again", KeyRedo},
 };
 
 int KeyFor(const char* code) {
@@ -294,3 +296,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double corvale_logical_to_css_y(double ly) {
   platform::LogicalToDevice(m, 0, ly, &dx, &dy);
   return dy * platform::canvasCssH / m.deviceH;
 }
+
+// The teacher's bar has undo and redo buttons for a tablet without a keyboard: each press reads as
+// a tap of the command's key in the next tick.
+extern "C" EMSCRIPTEN_KEEPALIVE void corvale_undo() { platform::NoteKeyDown(platform::KeyUndo); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void corvale_redo() { platform::NoteKeyDown(platform::KeyRedo); }
