@@ -133,6 +133,21 @@ TEST_F(FinishedChart, ClicksPickTradeAndDropAndUndoRedoWalkTheTrades) {
   Desks(&a, &b, &nil);
   ASSERT_NE(nil, kNone);
 
+  // The hint shows until a desk is picked; the picked desk is outlined in cyan.
+  using testsupport::Blue;
+  using testsupport::Green;
+  using testsupport::Red;
+  auto hint = [] { return Green(testsupport::Brightest(424, 636, 31, 46)); };
+  EXPECT_GT(hint(), 0xa0);
+  ClickDesk(a);
+  const uint32_t edge = testsupport::Probe(seats::CellLeft(a.second) + 2, seats::CellTop(a.first) + seats::ysize / 2);
+  EXPECT_LT(Red(edge), 0x40);
+  EXPECT_GT(Green(edge), 0xc0);
+  EXPECT_GT(Blue(edge), 0xc0);
+  EXPECT_LT(hint(), 0x60);
+  Tap(KeyEscape);
+  EXPECT_GT(hint(), 0xa0);
+
   // Picked, then every way of dropping the pick: the same desk, a desk switched off, outside
   // the grid, Esc. None of them changes the chart.
   const std::pair<const char*, std::function<void()>> drops[] = {

@@ -90,7 +90,7 @@ void drawRoomDraw(Data&, show::Image* screen) {
                                0xffffff, 10, 0);
     convbutton::StandardButton(restartButton, screen, 440, 453, "最初から", fontctrl::SubF, 15, 0x635bff, 0x000000,
                                0xffffff, 0, 0);
-    if (!adjustPicking()) show::PrintShowOrg(screen, kAdjustHint, fontctrl::SubF2, 432, 30, 12);
+    if (!adjustPicking()) show::PrintShowOrg(screen, kAdjustHint, fontctrl::SubF2, 420, 30, 12);
   }
 
   if (allmemberShow) {
