@@ -95,7 +95,9 @@ struct ClassPicture {
 std::vector<bool> hiddenCells() {
   std::vector<bool> h;
   for (size_t y = 0; y < ClassSeat->size(); ++y) {
-    for (size_t x = 0; x < (*ClassSeat)[y].size(); ++x) h.push_back(NameHidden(static_cast<int>(y), static_cast<int>(x)));
+    for (size_t x = 0; x < (*ClassSeat)[y].size(); ++x) {
+      h.push_back(NameHidden(static_cast<int>(y), static_cast<int>(x)));
+    }
   }
   return h;
 }
