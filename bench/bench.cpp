@@ -115,6 +115,25 @@ int main(int argc, char** argv) {
   Report("reveal-all", all);
   Report("finished chart", Frames(kFrames));
 
+  // The teacher's hand: a desk picked, a second one traded with it, the names gliding; again and
+  // again between the two front corners.
+  std::vector<double> adjusting;
+  const seats::Seat corners[2] = {{0, 0}, {0, seats::XnumMx - 1}};
+  auto press = [&adjusting](seats::Seat s) {
+    MoveMouse(seats::CellLeft(s.second) + seats::xsize / 2, seats::CellTop(s.first) + seats::ysize / 2);
+    platform::Input().mouseL = true;
+    adjusting.push_back(TimedStep());
+    platform::Input().mouseL = false;
+    adjusting.push_back(TimedStep());
+  };
+  while (adjusting.size() < kFrames) {
+    press(corners[0]);
+    for (int i = 0; i < 8; ++i) adjusting.push_back(TimedStep());  // picked, outlined
+    press(corners[1]);
+    while (seats::Sliding()) adjusting.push_back(TimedStep());
+  }
+  Report("finished chart: pick, slide", adjusting);
+
 #ifndef __EMSCRIPTEN__
   // A page has no resident memory of its own to read.
   rusage usage{};

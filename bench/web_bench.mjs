@@ -20,7 +20,7 @@ try {
         // into a closed audio context, the GL driver's notes) are not part of it.
         if (m.type() === "error") console.error(text);
         else if (m.type() === "log") console.log(text.replace(/^Frame cost at/, "Frame cost in headless Chromium at"));
-        if (text.startsWith("| finished chart")) resolve();
+        if (text.startsWith("| finished chart: pick, slide")) resolve();
       });
       page.on("pageerror", reject);
     });

@@ -216,6 +216,38 @@ TEST_F(ChartPrint, EmptyDesksAreBoxesAndCellsWithoutADeskAreBlank) {
   }
 }
 
+TEST(ChartPrintNameSize, TheSizeAtWhichNineNamesInTenFit) {
+  struct Case {
+    std::vector<double> fits;
+    double size;
+  };
+  const Case cases[] = {
+      {{}, 40},
+      {{12}, 12},
+      {{30, 12, 40, 25, 25, 25, 25, 25, 25, 25}, 25},      // ten: one may be left to shrink
+      {{30, 12, 40, 25, 8, 25, 25, 25, 25, 25}, 12},       // two of ten do not fit 25
+      {{20, 20, 20, 20, 20, 20, 20, 20, 5}, 5},            // nine: all must fit
+      {std::vector<double>(19, 18.5), 18.5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chartpdf::CommonNameSize(c.fits, 40), c.size);
+}
+
+TEST_F(ChartPrint, NamesShareOneSizeAndOnlyALongOneShrinks) {
+  const Grid grid = {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}};
+  const std::vector<std::string> names = {"加藤", "伊藤さくら", "林", "佐々木", "中村",
+                                          "高橋", "小林", "渡辺", "田中", "寿限無寿限無五劫の擦り切れ"};
+  Render(grid, names);
+  ExpectNamesInTheirBoxes(grid, names);
+  for (int page = 1; page <= 2; ++page) {
+    std::map<std::string, double> height;
+    for (const PdfWord& w : testsupport::PdfWords("chart.pdf", page)) height[w.text] = w.yMax - w.yMin;
+    for (size_t k = 1; k + 1 < names.size(); ++k) {
+      EXPECT_NEAR(height.at(names[k]), height.at(names[0]), 0.1) << names[k] << " page " << page;
+    }
+    EXPECT_LT(height.at(names.back()), 0.8 * height.at(names[0])) << "page " << page;
+  }
+}
+
 TEST_F(ChartPrint, TwentyByTwentyLongNamesAllFit) {
   Grid grid(20, std::vector<int64_t>(20));
   std::vector<std::string> names;

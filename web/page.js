@@ -276,6 +276,18 @@ var Module = (function () {
   }, true);
 })();
 
+// Undo and redo of the teacher's trades on the finished chart, for a tablet without a keyboard:
+// the same as Ctrl+Z and Ctrl+Y. Elsewhere they do nothing, as those keys do.
+(function () {
+  [["undo", "_corvale_undo"], ["redo", "_corvale_redo"]].forEach(function (pair) {
+    var button = document.getElementById(pair[0]);
+    button.addEventListener("click", function () {
+      if (typeof Module[pair[1]] === "function") Module[pair[1]]();
+      button.blur();  // Enter and Space belong to the program, not to this button
+    });
+  });
+})();
+
 // Where a logical point (640 x 480 picture) lies in the page, in CSS pixels: the program's own
 // letterbox. Used by the page's tests to click and probe the picture.
 window.corvale = {

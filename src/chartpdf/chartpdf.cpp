@@ -1,6 +1,8 @@
 #include "chartpdf/chartpdf.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/pdf.h"
 #include "show/show.h"
@@ -44,6 +46,16 @@ struct Faces {
   int heavy = -1;
 };
 
+// The largest size at which one line of text fits `box`, at most `maxSize`.
+double FittingSize(platform::PdfDocument& doc, int face, const std::string& text, const Rect& box, double maxSize) {
+  const double width = doc.TextWidth(face, text, 1);
+  const platform::PdfTextMetrics m = doc.Metrics(face, 1);
+  if (box.w <= 0 || box.h <= 0 || m.ascent + m.descent <= 0) return 0;
+  double size = std::min(maxSize, box.h / (m.ascent + m.descent));
+  if (width > 0) size = std::min(size, box.w / width);
+  return size;
+}
+
 // One line of text centred in `box`, as large as fits it and at most `maxSize`.
 void FitText(platform::PdfDocument& doc, int face, const std::string& text, const Rect& box, double maxSize,
              platform::PdfColor color) {
@@ -70,8 +82,30 @@ void Header(platform::PdfDocument& doc, const Faces& f, const char* title, const
   doc.Line(kMargin, kRuleY, PageW - kMargin, kRuleY, 0.5, kRule);
 }
 
+// Where a name goes in its desk: clear of the frame by a little more than the line.
+Rect NameBox(const Rect& b) {
+  const double pad = kDeskLine / 2 + std::max(1.5, 0.08 * std::min(b.w, b.h));
+  return {b.x + pad, b.y + pad, b.w - 2 * pad, b.h - 2 * pad};
+}
+
+// The names of the students at their desks, with the desk's box.
+std::vector<std::pair<std::string, Rect>> SeatedNames(const Grid& grid,
+                                                      const std::function<std::string(int64_t)>& shiftString,
+                                                      const PageLayout& layout) {
+  std::vector<std::pair<std::string, Rect>> seated;
+  for (size_t r = 0; r < grid.size() && r < layout.desks.size(); ++r) {
+    for (size_t c = 0; c < grid[r].size() && c < layout.desks[r].size(); ++c) {
+      if (grid[r][c] < 0) continue;
+      std::string name = shiftString(grid[r][c]);
+      if (name.empty() || name == kNil) continue;
+      seated.emplace_back(std::move(name), layout.desks[r][c]);
+    }
+  }
+  return seated;
+}
+
 void Page(platform::PdfDocument& doc, const Faces& f, const Grid& grid,
-          const std::function<std::string(int64_t)>& shiftString, const PageLayout& layout) {
+          const std::function<std::string(int64_t)>& shiftString, const PageLayout& layout, double nameSize) {
   const Rect& t = layout.teacherDesk;
   doc.FillRect(t.x, t.y, t.w, t.h, kDeskFill);
   doc.StrokeRect(t.x, t.y, t.w, t.h, kDeskLine, kInk);
@@ -86,20 +120,25 @@ void Page(platform::PdfDocument& doc, const Faces& f, const Grid& grid,
 
   for (size_t r = 0; r < grid.size() && r < layout.desks.size(); ++r) {
     for (size_t c = 0; c < grid[r].size() && c < layout.desks[r].size(); ++c) {
-      const int64_t code = grid[r][c];
-      if (code == -2) continue;  // no desk: bare floor
+      if (grid[r][c] == -2) continue;  // no desk: bare floor
       const Rect& b = layout.desks[r][c];
       doc.StrokeRect(b.x, b.y, b.w, b.h, kDeskLine, kInk);
-      if (code < 0) continue;
-      const std::string name = shiftString(code);
-      if (name.empty() || name == kNil) continue;
-      const double pad = kDeskLine / 2 + std::max(1.5, 0.08 * std::min(b.w, b.h));
-      FitText(doc, f.regular, name, {b.x + pad, b.y + pad, b.w - 2 * pad, b.h - 2 * pad}, kMaxNameSize, kInk);
     }
+  }
+  for (const auto& [name, desk] : SeatedNames(grid, shiftString, layout)) {
+    FitText(doc, f.regular, name, NameBox(desk), nameSize, kInk);
   }
 }
 
 }  // namespace
+
+double CommonNameSize(std::vector<double> fits, double largest) {
+  if (fits.empty()) return largest;
+  // The size that at least nine names in ten reach; the few that do not shrink alone.
+  std::sort(fits.begin(), fits.end());
+  const size_t fitting = (fits.size() * 9 + 9) / 10;
+  return fits[fits.size() - fitting];
+}
 
 PageLayout LayOut(int rows, int columns, bool fromTeacher) {
   PageLayout p;
@@ -147,12 +186,19 @@ bool RenderChart(const Grid& grid, const std::function<std::string(int64_t)>& sh
   if (f.heavy < 0) return false;
 
   const int rows = static_cast<int>(grid.size()), columns = static_cast<int>(grid[0].size());
+  const PageLayout students = LayOut(rows, columns, false);
+  // One size for the names, so a short name does not stand twice as tall as a long one beside it.
+  std::vector<double> fits;
+  for (const auto& [name, desk] : SeatedNames(grid, shiftString, students)) {
+    fits.push_back(FittingSize(doc, f.regular, name, NameBox(desk), kMaxNameSize));
+  }
+  const double nameSize = CommonNameSize(fits, kMaxNameSize);
   doc.BeginPage();
   Header(doc, f, kStudentsTitle, rosterName, when);
-  Page(doc, f, grid, shiftString, LayOut(rows, columns, false));
+  Page(doc, f, grid, shiftString, students, nameSize);
   doc.BeginPage();
   Header(doc, f, kTeacherTitle, rosterName, when);
-  Page(doc, f, grid, shiftString, LayOut(rows, columns, true));
+  Page(doc, f, grid, shiftString, LayOut(rows, columns, true), nameSize);
   return doc.Close(pdf, error);
 }
 

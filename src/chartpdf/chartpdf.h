@@ -37,9 +37,14 @@ inline constexpr const char* kStudentsTitle = "生徒から見た座席表";
 inline constexpr const char* kTeacherTitle = "教卓から見た座席表";
 inline constexpr const char* kTeacherDesk = "きょうたく";
 
+// The one size the chart's names are printed at, from the largest size at which each fits its
+// desk: the size at which at least nine names in ten fit, `largest` without names. A name that
+// does not fit at it is printed at its own, smaller size.
+double CommonNameSize(std::vector<double> fits, double largest);
+
 // Renders the chart into *pdf: each desk with the name `shiftString` gives for its code, a desk
-// left free or given "Ｎｉｌ" as an empty box, a cell without a desk blank; every name as large as
-// its box allows. `rosterName` and `when` (the date and time) head both pages with the title.
+// left free or given "Ｎｉｌ" as an empty box, a cell without a desk blank; the names in one size
+// (CommonNameSize). `rosterName` and `when` (the date and time) head both pages with the title.
 bool RenderChart(const Grid& grid, const std::function<std::string(int64_t)>& shiftString,
                  const std::string& rosterName, const std::string& when, std::string* pdf, std::string* error);
 

@@ -19,6 +19,8 @@
 namespace mainlottery {
 
 namespace {
+constexpr char kAdjustHint[] = "席をクリックで入れ替え・Ctrl+Zで戻す";
+
 // Fills the next desk of the draw order with the next roster index.
 void seatNext() {
   seats::SetSeatMember(nowMenber);
@@ -88,6 +90,7 @@ void drawRoomDraw(Data&, show::Image* screen) {
                                0xffffff, 10, 0);
     convbutton::StandardButton(restartButton, screen, 440, 453, "最初から", fontctrl::SubF, 15, 0x635bff, 0x000000,
                                0xffffff, 0, 0);
+    if (!adjustPicking()) show::PrintShowOrg(screen, kAdjustHint, fontctrl::SubF2, 420, 30, 12);
   }
 
   if (allmemberShow) {
@@ -103,6 +106,7 @@ void drawRoomDraw(Data&, show::Image* screen) {
 }
 
 void finishedChart(Data& d) {
+  adjustUpdate(d);
   const double mx = getmus::MouseX, my = getmus::MouseY;
   const bool held = getmus::MouseL;
   bool saveClick = false, restartClick = false;
@@ -126,6 +130,7 @@ void finishedChart(Data& d) {
       // print button.
       if (outputf::MakeOutputCsv(*seats::ClassSeat, seats::TeamString, &csvPath, &error)) {
         display::ViewingM(100, csvPath + "に保存しました。");
+        adjustSaved();
         std::string document, problem;
         if (printable(&document, &problem)) platform::OfferPrintView(document);
       } else {
@@ -134,6 +139,7 @@ void finishedChart(Data& d) {
       }
     } else if (outputf::SaveChart(*seats::ClassSeat, seats::TeamString, printable, &csvPath, &pdfPath, &error)) {
       display::ViewingM(100, csvPath + " と " + pdfPath + "に保存しました。");
+      adjustSaved();
     } else {
       // The chart is still on screen: say why and let the teacher try again.
       progress::ClearCounter(progress::SaveFlagCounter);
@@ -147,6 +153,7 @@ void finishedChart(Data& d) {
     progress::OffCounter(progress::NextFlagCounter);
     d.Room = first;
     d.OpenningInit();
+    adjustEnd();
     // A restart under a phase banner would otherwise leave the title screen locked.
     cantClick = false;
   }

@@ -112,6 +112,7 @@ void editRoomDraw(Data& d, show::Image* screen) {
   }
   // The printed chart is headed with it.
   rosterName = std::filesystem::path(name).stem().string();
+  adjustBegin(name);
   d.Room = quota;
 }
 

@@ -77,4 +77,15 @@ void drawRoomUpdate(Data& d);
 void drawRoomDraw(Data& d, show::Image* screen);
 void finishedChart(Data& d);
 
+// The teacher's changes to the finished chart (adjust.cpp).
+// A new lottery of this roster file: no trades, nothing saved, the seating rules it is held to.
+void adjustBegin(const std::string& rosterFile);
+// Leaving the chart: no pick, no glide.
+void adjustEnd();
+// One tick on the finished chart: picks, trades, undo and redo, and whether saving is open.
+void adjustUpdate(Data& d);
+// The chart on screen has just been saved.
+void adjustSaved();
+bool adjustPicking();
+
 }  // namespace mainlottery

@@ -10,6 +10,9 @@ namespace platform {
 enum Key {
   KeyEnter, KeyUp, KeyDown, KeyLeft, KeyRight, KeyW, KeyA, KeyS, KeyD,
   KeyF1, KeyF2, KeyF3, KeyCtrl, KeySpace,
+  KeyZ, KeyY, KeyShift, KeyEscape,
+  // Commands without a key of their own on every keyboard: the browser's bar presses them.
+  KeyUndo, KeyRedo,
   KeyCount
 };
 

@@ -89,4 +89,19 @@ std::vector<bool> WithRules(const std::vector<std::string>& rosterFiles);
 bool Apply(const std::string& rosterFile, std::vector<std::string>* member, const seats::Grid& grid,
            std::vector<seats::Seat>* gap, std::string* banner);
 
+// What a change the teacher makes to the finished chart is held against: the roster's rules and
+// the previous chart as they stood when the lottery started.
+struct InForce {
+  std::string path;  // the rules file
+  std::vector<Rule> rules;
+  Chart previous;
+  bool hasPrevious = false;
+};
+// Reads them without a word on standard error (Apply has said what there is to say). False, with
+// nothing in force, without a rules file or rules.
+bool ReadInForce(const std::string& rosterFile, const std::vector<std::string>& roster, InForce* out);
+// "3行目: 「山田」が前から2行の席にいません": one line for each rule `seating` does not keep
+// ("" or "Ｎｉｌ" where nobody sits). `previous` may be null.
+std::vector<std::string> Broken(const std::vector<Rule>& rules, const Chart& seating, const Chart* previous);
+
 }  // namespace rules

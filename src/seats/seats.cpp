@@ -53,11 +53,10 @@ void drawSeat(show::Image* screen, int Xnum, int Ynum, int64_t drawnumber) {
   if (drawnumber != nn) {
     show::ShowPathStd(screen, show::BoxPath(L + 3, R - 3, T + 3, B - 3), true, 0, 0x000000, 1, false);
     show::ShowPathStd(screen, show::BoxPath(L + 3, R - 3, T + 3, B - 3), false, 3, YcolorSet(Ynum), 1, false);
-    if (drawnumber != pl) {
+    if (drawnumber != pl && !NameHidden(Ynum, Xnum)) {
       const std::string name = TeamString(drawnumber);
-      // Centred by byte count, not by width: a Japanese character moves the text 7.5 px.
-      const double x = static_cast<double>(l + xsize / 2) - 2.5 * static_cast<double>(name.size());
-      const double y = static_cast<double>(t + ysize / 2) - 9;
+      double x, y;
+      NameOrigin({Ynum, Xnum}, name, &x, &y);
       show::PrintShowOrg(screen, name, mainF, x, y, 1);
     }
   } else {
@@ -90,7 +89,18 @@ struct ClassPicture {
   Grid codes;
   std::vector<std::string> names;  // of the assigned desks, in drawing order
   int xsize = 0, ysize = 0, rows = 0;
+  std::vector<bool> hidden;  // per cell, row by row: its name is sliding
 };
+
+std::vector<bool> hiddenCells() {
+  std::vector<bool> h;
+  for (size_t y = 0; y < ClassSeat->size(); ++y) {
+    for (size_t x = 0; x < (*ClassSeat)[y].size(); ++x) {
+      h.push_back(NameHidden(static_cast<int>(y), static_cast<int>(x)));
+    }
+  }
+  return h;
+}
 
 const std::string& nameOf(int64_t code) {
   static const std::string nil = "Ｎｉｌ";
@@ -100,6 +110,9 @@ const std::string& nameOf(int64_t code) {
 // Compared in place every frame, so a picture that has not changed costs no allocation.
 bool stillShows(const ClassPicture& p) {
   if (p.xsize != xsize || p.ysize != ysize || p.rows != YnumMx || p.codes != *ClassSeat) return false;
+  if (Sliding() || !p.hidden.empty()) {
+    if (p.hidden != hiddenCells()) return false;
+  }
   size_t k = 0;
   for (const auto& row : p.codes) {
     for (int64_t code : row) {
@@ -122,9 +135,20 @@ void remember(ClassPicture* p) {
   p->xsize = xsize;
   p->ysize = ysize;
   p->rows = YnumMx;
+  p->hidden.clear();
+  if (Sliding()) p->hidden = hiddenCells();
 }
 
 }  // namespace
+
+int CellLeft(int column) { return xScope1 + column * xsize; }
+int CellTop(int row) { return yScope1 + row * ysize; }
+
+void NameOrigin(Seat at, const std::string& name, double* x, double* y) {
+  // Centred by byte count, not by width: a Japanese character moves the text 7.5 px.
+  *x = static_cast<double>(CellLeft(at.second) + xsize / 2) - 2.5 * static_cast<double>(name.size());
+  *y = static_cast<double>(CellTop(at.first) + ysize / 2) - 9;
+}
 
 void DrawClassPicture(show::Image* target) {
   show::ShowPathStd(target, show::BoxPath(220, 420, 10, 40), true, 0, 0xFFFFFF, 1, false);
@@ -247,6 +271,7 @@ void ShowClass(show::Image* screen) {
   // Names may run past the outer desks: the layer copies whatever was drawn on it.
   platform::DrawScreenLayer(screen, layer);
   drawHighlight(screen);
+  DrawAdjustments(screen);
 }
 
 }  // namespace seats

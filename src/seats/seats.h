@@ -58,6 +58,28 @@ bool Fin(int64_t NumberOfMenberMentioned);
 Seat PointSeats(int x, int y);
 int64_t YcolorSet(int y);
 void LetBright(Seat at);
+// A cell's top-left corner on the screen, and where the name in it starts.
+int CellLeft(int column);
+int CellTop(int row);
+void NameOrigin(Seat at, const std::string& name, double* x, double* y);
+
+// The finished chart's hand changes (pick.cpp).
+// The desk under (x, y): its (row, column), or (-1, -1) outside the grid or where no desk stands.
+Seat DeskAt(int x, int y);
+// Two desks trade their codes: two students trade desks, or a student and "Ｎｉｌ" do.
+void Swap(Seat a, Seat b);
+// The desk outlined as picked, (-1, -1) for none.
+extern Seat Picked;
+// The names of a and b, already swapped, glide from each other's desk to their own over `ticks`
+// update ticks; 0 ends any slide at once.
+void Slide(Seat a, Seat b, int ticks);
+void SlideTick();
+bool Sliding();
+// Whether a sliding name stands in for the one the classroom picture would draw at this desk.
+bool NameHidden(int row, int column);
+// The sliding names and the picked desk's outline, over the classroom picture.
+void DrawAdjustments(show::Image* screen);
+
 // Draws the teacher's desk and every cell (with the highlight) through a cached picture.
 void ShowClass(show::Image* screen);
 // The teacher's desk and every cell drawn straight onto `target`: the picture ShowClass caches.

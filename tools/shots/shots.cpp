@@ -84,6 +84,13 @@ int main(int argc, char** argv) {
   Release(platform::KeyEnter);
   Step(5);
   Shot("finished");
+  // The teacher's hand: a desk picked, then traded with another, halfway through the glide.
+  Click(200, 100);
+  Step(5);
+  Shot("finished-pick");
+  Click(300, 300);
+  Step(6);
+  Shot("finished-slide");
   // The printable chart saved beside the CSV: its first page, as a teacher would print it.
   const std::string page = "pdftoppm -png -r 80 -f 1 -l 1 -singlefile output/1_output.pdf '" + outDir + "/chart-page1'";
   if (std::system(page.c_str()) != 0) std::fprintf(stderr, "pdftoppm could not render output/1_output.pdf\n");

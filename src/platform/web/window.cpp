@@ -47,6 +47,8 @@ constexpr KeyCode kKeyCodes[] = {
     {"ArrowRight", KeyRight}, {"KeyW", KeyW},     {"KeyA", KeyA},         {"KeyS", KeyS},
     {"KeyD", KeyD},       {"F1", KeyF1},          {"F2", KeyF2},          {"F3", KeyF3},
     {"ControlLeft", KeyCtrl}, {"ControlRight", KeyCtrl}, {"Space", KeySpace},
+    {"KeyZ", KeyZ},       {"KeyY", KeyY},         {"ShiftLeft", KeyShift}, {"ShiftRight", KeyShift},
+    {"Escape", KeyEscape}, {"Undo", KeyUndo},     {"Again", KeyRedo},
 };
 
 int KeyFor(const char* code) {
@@ -325,3 +327,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double corvale_logical_to_css_y(double ly) {
 extern "C" EMSCRIPTEN_KEEPALIVE double corvale_resolution() { return platform::resolution.Fraction(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void corvale_pin_resolution(double fraction) { platform::resolution.Pin(fraction); }
+
+// The teacher's bar has undo and redo buttons for a tablet without a keyboard: each press reads as
+// a tap of the command's key in the next tick.
+extern "C" EMSCRIPTEN_KEEPALIVE void corvale_undo() { platform::NoteKeyDown(platform::KeyUndo); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void corvale_redo() { platform::NoteKeyDown(platform::KeyRedo); }
