@@ -175,7 +175,7 @@ var Module = (function () {
   // The program's WebAssembly is compiled from here on, on the browser's own threads, while the
   // page goes on reading the program's script and its files. The single file holds it in base64;
   // the installed site keeps it beside the page (data-fetch), where the browser compiles it as
-  // it streams in and keeps the compiled code for the next visit.
+  // it streams in and may keep the compiled code for the next visit.
   var compiled = null;
   var wasmHolder = document.getElementById("corvale-wasm");
   if (runnable && wasmHolder) {
