@@ -64,10 +64,19 @@ async function frameRates(browser) {
   console.log(`Frames a second over ${SECONDS} s in headless Chromium at ${width} x ${height} (drawing resolution: mean, lowest)`);
   console.log("| screen | frames/s | resolution | lowest |");
   console.log("|---|---|---|---|");
-  const empty = await openCounting(browser, pathToFileURL(path.join(repoRoot, "bench/empty_page.html")).href);
+  const emptyUrl = pathToFileURL(path.join(repoRoot, "bench/empty_page.html")).href;
+  const empty = await openCounting(browser, emptyUrl);
   await sleep(1000);
   await measure(empty, "empty page (clear)");
   await empty.close();
+  // The same with the drawing buffer of the page's floor at this size (640 x 480 logical pixels
+  // across the picture's height or width): what the browser's scaling and compositing alone cost
+  // the page once it draws with the fewest pixels it may.
+  const floor = Math.max(640 / width, 480 / height);
+  const small = await openCounting(browser, `${emptyUrl}?fraction=${floor}`);
+  await sleep(1000);
+  await measure(small, `empty page at ${floor.toFixed(2)}`);
+  await small.close();
 
   const page = await openCounting(browser, pathToFileURL(path.join(buildDir, "corvale.html")).href);
   await page.waitForFunction(() => window.Module && typeof Module._corvale_logical_to_css_x === "function", { timeout: 60000 });

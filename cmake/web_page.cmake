@@ -1,6 +1,7 @@
-# The browser edition: the program compiled to WebAssembly (inlined into its JavaScript), then
-# one self-contained page, corvale.html, holding that script, the asset set, the title logo and
-# the example rosters. Nothing is fetched at run time, so the page also opens from file://.
+# The browser edition: the program compiled to WebAssembly (inlined into its JavaScript, which
+# make_page.py takes out again into an element of its own), then one self-contained page,
+# corvale.html, holding that script, the WebAssembly, the asset set, the title logo and the
+# example rosters. Nothing is fetched at run time, so the page also opens from file://.
 target_link_options(corvale PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB

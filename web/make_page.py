@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes corvale.html: the page template with the program's script, its files and its icon
-inlined, so the one file runs from a USB stick as well as from a web server."""
+"""Writes corvale.html: the page template with the program's script, its WebAssembly, its files and
+its icon inlined, so the one file runs from a USB stick as well as from a web server."""
 import argparse
 import base64
 import json
 import re
 import sys
+
+
+WASM_URI = re.compile(r'"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)"')
 
 
 def pair(text):
@@ -47,8 +50,17 @@ def main():
     with open(args.program, encoding="utf-8") as f:
         program = f.read()
 
+    # The program's WebAssembly, which the compiler inlines into its script as a data URI, goes
+    # into an element of its own: the page compiles it as soon as it is read (page.js), not after
+    # the whole script has been parsed, and without decoding base64 in JavaScript.
+    found = WASM_URI.findall(program)
+    if len(found) != 1:
+        sys.exit(f"{args.program}: expected the program's WebAssembly inlined once, found {len(found)}")
+    program = WASM_URI.sub('"data:application/octet-stream;base64,"', program)
+
     parts = {
         "@ICON@": b64(args.icon),
+        "@WASM@": found[0],
         "@FILES@": inline_script(json.dumps(files, ensure_ascii=False)),
         "@PAGE_SCRIPT@": inline_script(script),
         "@PROGRAM@": inline_script(program),

@@ -140,6 +140,7 @@ var Module = (function () {
   var errors = [];
 
   function decode(b64) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(b64);  // the browser's own, many times faster
     var text = atob(b64);
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
@@ -153,7 +154,7 @@ var Module = (function () {
       at += "/" + d;
       try { FS.mkdir(at); } catch (e) { /* already there */ }
     });
-    FS.writeFile(path, bytes);
+    FS.writeFile(path, bytes, { canOwn: true });  // the page keeps no copy: no second one is made
   }
 
   function writeTree(root, files) {
@@ -171,9 +172,71 @@ var Module = (function () {
 
   var runnable = corvaleNotice.checkBefore();
 
+  // The program's WebAssembly is compiled from here on, on the browser's own threads, while the
+  // page goes on reading the program's script and its files. The single file holds it in base64;
+  // the installed site keeps it beside the page (data-fetch), where the browser compiles it as
+  // it streams in and may keep the compiled code for the next visit.
+  var compiled = null;
+  var wasmHolder = document.getElementById("corvale-wasm");
+  if (runnable && wasmHolder) {
+    var wasmUrl = wasmHolder.getAttribute("data-fetch");
+    if (wasmUrl) {
+      var wasmResponse = fetch(wasmUrl).then(function (r) {
+        if (!r.ok) throw new Error(wasmUrl + ": HTTP " + r.status);
+        return r;
+      });
+      compiled = wasmResponse.then(function (r) {
+        // Streaming needs the server to call it application/wasm; a host that does not is
+        // read whole instead.
+        if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(r.headers.get("Content-Type") || "")) {
+          return WebAssembly.compileStreaming(r);
+        }
+        return r.arrayBuffer().then(function (buf) { return WebAssembly.compile(buf); });
+      });
+    } else {
+      var wasmBytes = decode(wasmHolder.textContent);
+      wasmHolder.remove();
+      compiled = WebAssembly.compile(wasmBytes);
+    }
+  }
+
+  // The WebGL 2 context is made while the program's WebAssembly compiles (the page has read the
+  // program's script by then and would only wait), at the canvas's full size: its making waits
+  // on the browser's GPU process for a good part of the time to the first picture. The program
+  // asks for it later with the same attributes (window.cpp) and gets this one.
+  function makeContext() {
+    try {
+      var box = canvas.getBoundingClientRect();
+      if (box.width >= 1 && box.height >= 1) {
+        canvas.width = Math.round(box.width * devicePixelRatio);
+        canvas.height = Math.round(box.height * devicePixelRatio);
+      }
+      canvas.getContext("webgl2", {
+        alpha: false, depth: false, stencil: true, antialias: false, premultipliedAlpha: true,
+        preserveDrawingBuffer: false,
+      });
+    } catch (e) {
+      // no context: the program finds out for itself and says so
+    }
+  }
+
+  function instantiateWasm(imports, receiveInstance) {
+    if (!compiled) return {};  // a browser the program cannot run in: it is not started
+    makeContext();
+    compiled.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        receiveInstance(instance, module);
+      });
+    }).catch(function (e) {
+      corvaleNotice.programStopped(errors.concat([String(e)]));
+    });
+    return {};  // the exports come with receiveInstance
+  }
+
   // The installed site keeps the files beside the page (data-fetch names their folder) and the
   // page reads them as they are, instead of from base64 inside itself: fetched from here on, so
-  // they arrive while the program's script is still being read and compiled.
+  // they arrive while the program's script is still being read and compiled. In the single file
+  // they come after the program's script, read while the program compiles.
   var holder = document.getElementById("corvale-files");
   var fetchBase = holder && holder.getAttribute("data-fetch");
   var fetched = null;
@@ -205,8 +268,22 @@ var Module = (function () {
       });
       return;
     }
-    var files = JSON.parse(holder.textContent);
-    holder.remove();  // the decoded copies are all the program needs
+    holder = document.getElementById("corvale-files");
+    if (!holder) {
+      // The program compiled before the page was read to its end, where its files are.
+      addRunDependency("corvale-files");
+      document.addEventListener("DOMContentLoaded", function () {
+        layInlined(document.getElementById("corvale-files"));
+        removeRunDependency("corvale-files");
+      });
+      return;
+    }
+    layInlined(holder);
+  }
+
+  function layInlined(element) {
+    var files = JSON.parse(element.textContent);
+    element.remove();  // the decoded copies are all the program needs
     writeTree("/assets", files.assets);
     writeTree(HOME, files.home);
     makeHome();
@@ -218,6 +295,7 @@ var Module = (function () {
     // The file system takes files once the memory exists (preRun, not preInit); the storage takes
     // data/ and output/ over later, just before main().
     preRun: [layFiles],
+    instantiateWasm: instantiateWasm,
     // Without what it needs the program is not started at all: the page's words stay.
     noInitialRun: !runnable,
     onRuntimeInitialized: function () {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the installable site: the page as index.html with its manifest and service worker,
-the program's files beside it as they are (files/), the manifest, the icons and the worker, which
-keeps every one of these files. The version is a digest of all of them, so any change to any file
+the program's WebAssembly and files beside it as they are (files/), the manifest, the icons and the
+worker, which keeps every one of these files. The version is a digest of all of them, so any change to any file
 makes a new version that the browsers pick up."""
 import argparse
 import base64
@@ -56,8 +56,20 @@ def main():
             beside[f"files/{tree}/{name}"] = base64.b64decode(b64)
     lists = json.dumps({tree: sorted(inlined[tree]) for tree in ("assets", "home")}, ensure_ascii=False)
     lists = lists.replace("</", "<\\/")  # a script element ends at the first "</script"
-    page = (page[:start] + '<script type="application/json" id="corvale-files" data-fetch="files/">' +
-            lists + page[end:])
+    # Their list goes before the page script, which fetches them at once.
+    page = page[:start] + page[end + len("</script>"):]
+    listed = '<script type="application/json" id="corvale-files" data-fetch="files/">' + lists + "</script>\n"
+
+    # The program's WebAssembly as a file of its own, which the browser compiles as it streams in
+    # and, served from the worker's cache, keeps compiled between visits.
+    opening = '<script type="application/octet-stream" id="corvale-wasm">'
+    start = page.find(opening)
+    end = page.find("</script>", start)
+    if start < 0 or end < 0:
+        sys.exit(f"{args.page}: no corvale-wasm block")
+    beside["files/corvale.wasm"] = base64.b64decode(page[start + len(opening):end])
+    page = (page[:start] + listed + '<script type="application/octet-stream" id="corvale-wasm" '
+            'data-fetch="files/corvale.wasm">' + page[end:])
 
     digest = hashlib.sha256()
     parts = [page.encode(), site_js.encode(), manifest, worker.encode(), *icons.values()]

@@ -2,7 +2,6 @@
 // under /assets before the program starts; each is read once and kept for the run.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,10 +15,17 @@ std::span<const uint8_t> Asset(std::string_view path) {
   auto it = loaded.find(path);
   if (it == loaded.end()) {
     const std::string file = "/assets/" + std::string(path);
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     std::vector<uint8_t> bytes;
     if (in) {
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      // In one read: byte by byte, the fonts' 8 MB took a good part of the time to the first
+      // picture.
+      const std::streamoff size = in.tellg();
+      in.seekg(0);
+      if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+      }
       std::remove(file.c_str());  // the copy in the file system is no longer needed
     }
     it = loaded.emplace(std::string(path), std::move(bytes)).first;

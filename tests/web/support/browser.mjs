@@ -78,6 +78,7 @@ const TYPES = {
   ".js": "text/javascript",
   ".csv": "text/csv",
   ".png": "image/png",
+  ".wasm": "application/wasm",
   ".webmanifest": "application/manifest+json",
 };
 
