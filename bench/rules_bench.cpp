@@ -1,5 +1,5 @@
 // Time to draw an arrangement for a class of forty on 6 x 7 desks under rules a teacher would
-// write: the median and slowest of several draws per case, and how each was drawn. Run by
+// write: the median and slowest of three draws per case, and how each was drawn. Run by
 // `./corvale.sh bench`.
 #include <algorithm>
 #include <chrono>
@@ -86,7 +86,7 @@ int main() {
     }
     std::vector<double> ms;
     std::map<std::string, int> how;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < 3; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
       rules::Model model;
       std::string by;

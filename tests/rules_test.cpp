@@ -205,6 +205,20 @@ TEST(RulesCheck, RulesThatCannotBeKeptAreRefusedOnTheirLine) {
        "ほかのルールと合わせると席が足りません"},
       {"more must-sit students than desks", "前: A, B, C\n後: D", Free(1, 3), kSix, 2,
        "後ろから2行の席は3席しかありません（4人）"},
+      {"boys and girls without a sex column", "前: A\n男女: 市松", Free(2, 3), kSix, 2,
+       "男女のルールには名簿の「性別」の列が要ります"},
+      {"column outside the room", "列4: A", Free(2, 3), kSix, 1, "列4 は教室にありません（3列まで）"},
+      {"row outside the room", "行2-3: A", Free(2, 3), kSix, 1, "行3 は教室にありません（2行まで）"},
+      {"named desk switched off", "席 角 = 3 x 1\n角: A", off, kSix, 2, "3 x 1 は席のない場所です"},
+      {"too many in one column", "列1: A, B, C, D", Free(3, 3), kSix, 1, "ほかのルールと合わせると席が足りません"},
+      // 13 kept apart on 6 x 7 desks: at most 12 fit, counted before any draw.
+      {"too many kept apart", "離す: A, B, C, D, E, F, G, H, I, J, K, L, M", Free(6, 7),
+       {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"}, 1, "この教室で離して座れるのは12人までです（13人）"},
+      {"too many kept two apart", "離す2: A, B, C, D, E", Free(3, 7), kSix, 1, "この教室で2席離して座れるのは3人までです（5人）"},
+      {"the same student twice in other widths", "隣: 山田太郎, 山田　太郎", Free(2, 3), {"山田 太郎", "B"}, 1,
+       "同じ人が2回書かれています"},
+      {"two roster names alike once blanks go", "前: 山田太郎", Free(2, 3), {"山田 太郎", "山田　太郎", "B"}, 1,
+       "「山田太郎」は名簿に2人以上いて、どちらか決められません"},
   };
   for (const Case& c : cases) {
     std::vector<rules::Rule> list;
@@ -554,6 +568,27 @@ TEST_F(PreviousChart, TheHighestNumberedChartHoldingHalfTheRosterCounts) {
   EXPECT_EQ(got, (rules::Chart{{"B", "A"}, {"", ""}}));
 }
 
+TEST(RulesCheck, NamesMatchWhateverTheirBlanksAndWidth) {
+  const std::vector<std::string> roster = {"山田　太郎", "Ａｌｉｃｅ Ｂ", "ｶﾞｯｺｳ ﾊﾟﾝ", "鈴木"};
+  const rules::Model model = MustCheck("前1: 山田太郎, Alice B, ガッコウパン", roster, Free(2, 4));
+  EXPECT_EQ(model.mustSeat, (std::vector<bool>{true, true, true, false}));
+}
+
+TEST(RulesCheck, FixedStudentsKeepTheirDeskWhateverLastTimeSays) {
+  // Last time A sat at 1 x 1 and B beside her at 2 x 1; both are fixed there again.
+  const rules::Chart previous = {{"A", "B", "C"}, {"D", "E", "F"}};
+  const rules::Model model =
+      MustCheck("固定: A = 1 x 1, B = 2 x 1\n前回と別の席\n前回の隣と離す", kSix, Free(3, 4), &previous);
+  EXPECT_TRUE(model.avoid[0].empty());
+  EXPECT_TRUE(model.avoid[1].empty());
+  EXPECT_EQ(model.avoid[2], std::vector<int>{2});
+  EXPECT_EQ(std::count(model.apart.begin(), model.apart.end(), std::pair<int, int>{0, 1}), 0);
+  EXPECT_EQ(model.notes.size(), 3u);
+  std::mt19937_64 source(3);
+  rules::Arrangement a;
+  EXPECT_NE(rules::Draw(model, source, &a), rules::How::None);
+}
+
 TEST(RulesCheck, OldDesksAndOldNeighboursComeFromThePreviousChart) {
   // Last time: A B C in the front row, D below A; E was not in the class.
   const rules::Chart previous = {{"A", "B", "C"}, {"D", "", "Ｘ"}};
@@ -605,6 +640,29 @@ TEST_F(RulesBeside, ARulesFileSavedAsShiftJisIsReadLikeUtf8) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesBeside, AHardFileIsDrawnASliceAtATimeAndAnImpossibleOneIsToldSo) {
+  std::filesystem::create_directory("data");
+  std::ofstream("data/a.rules", std::ios::binary) << "離す: A, B\n離す: B, C\n離す: A, C\n";
+  const Grid row = Free(1, 3);
+  std::vector<std::string> member = {"A", "B", "C"};
+  std::vector<seats::Seat> gap = {{0, 0}, {0, 1}, {0, 2}};
+  std::string banner;
+  testing::internal::CaptureStderr();
+  rules::Applying applying("a.txt", member, row);
+  int slices = 0;
+  rules::Applying::Outcome outcome;
+  while ((outcome = applying.Step(0.002, &member, &gap, &banner)) == rules::Applying::Working) ++slices;
+  testing::internal::GetCapturedStderr();
+  EXPECT_GT(slices, 10);
+  EXPECT_EQ(outcome, rules::Applying::Refused);
+  EXPECT_EQ(banner, "ルール: すべてのルールを守る並べ方はありません");
+  EXPECT_EQ(member, (std::vector<std::string>{"A", "B", "C"}));
 }
 
 }  // namespace

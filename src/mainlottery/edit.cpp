@@ -89,11 +89,14 @@ void editRoomDraw(Data& d, show::Image* screen) {
   if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
   if (d.Fsenntaku && rulesRefused) display::MessageBand(screen, GameX, GameY);
 
+  // The key's edge is followed every frame, also while the rules are drawn.
+  const bool decided = getkey::JstBool(getkey::Decide || chosen, jstMain);
+  if (drawingRules && !d.Fsenntaku) drawingRules.reset();  // the room was left and entered anew
   if (drawingRules) {
     stepRules(d);
     return;
   }
-  if (!getkey::JstBool(getkey::Decide || chosen, jstMain)) return;
+  if (!decided) return;
   playEvery("des");
   if (!d.Fsenntaku) {
     const auto files = loadnames::SearchFiles();
