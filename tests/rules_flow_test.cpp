@@ -190,6 +190,8 @@ TEST_F(RulesFlow, OldDesksAndOldNeighboursOfThePreviousChartAreLeftBehind) {
   Shrink(1, 1);  // 4 x 5 this time
   OpenList(d);
   Choose(0);
+  // Rejection rarely meets both rules at once on so small a room: the draw may take some frames.
+  StepUntil([&] { return d.Room == mainlottery::quota; }, kLimit);
   ASSERT_EQ(d.Room, mainlottery::quota);
   Step(kBanner + 2);
   FinishWithRevealAll();
@@ -217,6 +219,8 @@ TEST_F(RulesFlow, WithoutARulesFileTheDrawIsTheSameForTheSameSeed) {
   const uint64_t seed = std::random_device{}();
   platform::ShuffleSource().seed(seed);
   Choose(0);
+  // Rejection rarely meets both rules at once on so small a room: the draw may take some frames.
+  StepUntil([&] { return d.Room == mainlottery::quota; }, kLimit);
   ASSERT_EQ(d.Room, mainlottery::quota);
 
   // The roster's shuffle, then the desks' shuffle, from the same source and nothing else.

@@ -22,12 +22,21 @@ std::string Describe(const std::vector<rules::Rule>& list) {
   static const std::map<Kind, std::string> kinds = {{Kind::Front, "front"}, {Kind::Back, "back"},
                                                     {Kind::Apart, "apart"}, {Kind::Fixed, "fixed"},
                                                     {Kind::NewSeat, "newseat"},
-                                                    {Kind::NewNeighbours, "newneighbours"}};
+                                                    {Kind::NewNeighbours, "newneighbours"},
+                                                    {Kind::Mixed, "mixed"}, {Kind::Area, "area"},
+                                                    {Kind::Together, "together"}};
   std::string s;
   for (const auto& r : list) {
     if (!s.empty()) s += " ";
     s += kinds.at(r.kind);
     if (r.kind == Kind::Front || r.kind == Kind::Back) s += std::to_string(r.rows);
+    if (r.kind == Kind::Apart && r.reach != 1) s += std::to_string(r.reach);
+    if (r.kind == Kind::Mixed) s += r.pattern == rules::Pattern::Checker ? "-checker" : r.pattern == rules::Pattern::Columns ? "-columns" : "-side";
+    if (r.kind == Kind::Together) s += r.side ? "-side" : "-near";
+    for (const rules::Span& a : r.area) {
+      s += a.what == rules::Span::Columns ? "-c" : a.what == rules::Span::Rows ? "-r" : "-d";
+      s += std::to_string(a.lo + 1) + "." + std::to_string(a.hi + 1);
+    }
     if (!r.names.empty()) {
       s += "[";
       for (size_t k = 0; k < r.names.size(); ++k) {
@@ -72,12 +81,61 @@ TEST(RulesFile, EachKeywordInBothLanguagesAndEveryWidth) {
       {bom + "前: A\r\nback: B\r\n\r\n", "front2[A]@1 back2[B]@2"},
       {"前：\u3000A\u3000、\u3000B\u3000", "front2[A,B]@1"},
       {"", ""},
+      {"前: A\r後: B\r", "front2[A]@1 back2[B]@2"},  // old Mac line ends
   };
   for (const Case& c : cases) {
     std::vector<rules::Rule> list;
     rules::Problem problem;
     ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.text << ": " << problem.text;
     EXPECT_EQ(Describe(list), c.want) << c.text;
+  }
+}
+
+TEST(RulesFile, TheRulesTeachersAskForNext) {
+  struct Case {
+    std::string text, want;
+  } cases[] = {
+      {"男女: 市松", "mixed-checker@1"},
+      {"男女：列\nmixed: side", "mixed-columns@1 mixed-side@2"},
+      {"boys and girls: checkerboard", "mixed-checker@1"},
+      {"列1: A, B", "area-c1.1[A,B]@1"},
+      {"列５－６： A", "area-c5.6[A]@1"},
+      {"行2-3: A", "area-r2.3[A]@1"},
+      {"columns 5-6: A", "area-c5.6[A]@1"},
+      {"席 窓側 = 列6\n窓側: A, B", "area-c6.6[A,B]@2"},
+      {"ドア: A\n席 ドア = 1 x 1, 1 x 2", "area-d1.1-d2.1[A]@1"},
+      {"desks door = 1x1\ndoor: A", "area-d1.1[A]@2"},
+      {"隣: A, B", "together-side[A,B]@1"},
+      {"近く: A, B", "together-near[A,B]@1"},
+      {"near: A, B", "together-near[A,B]@1"},
+      {"離す2: A, B, C", "apart2[A,B,C]@1"},
+      {"離す１: A, B", "apart[A,B]@1"},
+      {"apart 2: A, B", "apart2[A,B]@1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.text << ": " << problem.text;
+    EXPECT_EQ(Describe(list), c.want) << c.text;
+  }
+  struct Bad {
+    std::string text;
+    int line;
+    std::string says;
+  } bad[] = {
+      {"離す: A", 1, "離すには2人以上の名前を書いてください"},
+      {"離す: A, A", 1, "離すには2人以上の名前を書いてください"},
+      {"隣: A, B, C", 1, "隣には2人の名前を書いてください"},
+      {"男女: まぜる", 1, "男女の並べ方は「市松」「列」「横」のどれかです"},
+      {"席 窓側 = 窓\n", 1, "「窓」は席として読めません（列6、行2-3、3 x 2 など）"},
+      {"窓側: A", 1, "ルールとして読めません"},
+  };
+  for (const Bad& b : bad) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    EXPECT_FALSE(rules::Parse(b.text, &list, &problem)) << b.text;
+    EXPECT_EQ(problem.line, b.line) << b.text;
+    EXPECT_EQ(problem.text, b.says) << b.text;
   }
 }
 
@@ -147,6 +205,20 @@ TEST(RulesCheck, RulesThatCannotBeKeptAreRefusedOnTheirLine) {
        "ほかのルールと合わせると席が足りません"},
       {"more must-sit students than desks", "前: A, B, C\n後: D", Free(1, 3), kSix, 2,
        "後ろから2行の席は3席しかありません（4人）"},
+      {"boys and girls without a sex column", "前: A\n男女: 市松", Free(2, 3), kSix, 2,
+       "男女のルールには名簿の「性別」の列が要ります"},
+      {"column outside the room", "列4: A", Free(2, 3), kSix, 1, "列4 は教室にありません（3列まで）"},
+      {"row outside the room", "行2-3: A", Free(2, 3), kSix, 1, "行3 は教室にありません（2行まで）"},
+      {"named desk switched off", "席 角 = 3 x 1\n角: A", off, kSix, 2, "3 x 1 は席のない場所です"},
+      {"too many in one column", "列1: A, B, C, D", Free(3, 3), kSix, 1, "ほかのルールと合わせると席が足りません"},
+      // 13 kept apart on 6 x 7 desks: at most 12 fit, counted before any draw.
+      {"too many kept apart", "離す: A, B, C, D, E, F, G, H, I, J, K, L, M", Free(6, 7),
+       {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"}, 1, "この教室で離して座れるのは12人までです（13人）"},
+      {"too many kept two apart", "離す2: A, B, C, D, E", Free(3, 7), kSix, 1, "この教室で2席離して座れるのは3人までです（5人）"},
+      {"the same student twice in other widths", "隣: 山田太郎, 山田　太郎", Free(2, 3), {"山田 太郎", "B"}, 1,
+       "同じ人が2回書かれています"},
+      {"two roster names alike once blanks go", "前: 山田太郎", Free(2, 3), {"山田 太郎", "山田　太郎", "B"}, 1,
+       "「山田太郎」は名簿に2人以上いて、どちらか決められません"},
   };
   for (const Case& c : cases) {
     std::vector<rules::Rule> list;
@@ -204,8 +276,9 @@ TEST(RulesDraw, EveryValidArrangementIsEquallyLikelyAndNoInvalidOneAppears) {
     std::vector<std::string> roster;
     bool (*valid)(const Places&);
   };
+  // A student a rule names always gets a desk, even with more students than desks.
   auto frontFApartAB = [](const Places& p) {
-    return p.at("F").first == 0 && !Near(p.at("A"), p.at("B"));
+    return p.at("F").first == 0 && p.at("A").first >= 0 && p.at("B").first >= 0 && !Near(p.at("A"), p.at("B"));
   };
   // Front and back rows that overlap without one holding the other.
   auto overlapping = [](const Places& p) {
@@ -256,6 +329,94 @@ TEST(RulesDraw, EveryValidArrangementIsEquallyLikelyAndNoInvalidOneAppears) {
   }
 }
 
+// Whether the desks of these students form the pattern under one of its colourings: each
+// student of one sex on one colour, with at most `off` students on the other.
+bool Mixed(const Places& p, const std::string& boys, int (*colour)(seats::Seat, int), int colourings, int off) {
+  for (int c = 0; c < colourings; ++c) {
+    int wrong = 0;
+    for (const auto& [name, at] : p) {
+      if (at.first < 0) continue;
+      const bool boy = boys.find(name) != std::string::npos;
+      wrong += (colour(at, c) == 0) != boy;
+    }
+    if (wrong <= off) return true;
+  }
+  return false;
+}
+int Checker(seats::Seat d, int c) { return (d.first + d.second + c) & 1; }
+int Side(seats::Seat d, int c) { return (d.second + (c >> d.first)) & 1; }
+
+TEST(RulesDraw, TheNewRulesDrawEveryValidArrangementAlikeExactlyOrByTheChain) {
+  struct Case {
+    int rows, columns;
+    std::string text, boys;  // the students of the roster that are boys; the others are girls
+    bool (*valid)(const Places&);
+    bool exact;  // drawn by rejection; otherwise by the chain
+  } cases[] = {
+      {2, 3, "男女: 市松\n前1: A", "ABC",
+       [](const Places& p) { return p.at("A").first == 0 && Mixed(p, "ABC", Checker, 2, 0); }, true},
+      {2, 3, "男女: 横\n隣: A, D", "ABC",
+       [](const Places& p) {
+         return p.at("A").first == p.at("D").first && std::abs(p.at("A").second - p.at("D").second) == 1 &&
+                Mixed(p, "ABC", Side, 4, 0);
+       },
+       true},
+      {2, 4, "離す2: A, B\n列1: C", "",
+       [](const Places& p) {
+         return p.at("C").second == 0 && std::max(std::abs(p.at("A").first - p.at("B").first),
+                                                  std::abs(p.at("A").second - p.at("B").second)) > 2;
+       },
+       true},
+      {2, 3, "近く: A, B\n席 窓 = 列3, 1 x 1\n窓: C", "",
+       [](const Places& p) {
+         return Near(p.at("A"), p.at("B")) && (p.at("C").second == 2 || p.at("C") == seats::Seat{0, 0});
+       },
+       true},
+      // Four boys and two girls on three desks of each colour: one boy sits off the pattern.
+      {2, 3, "男女: 市松", "ABCD", [](const Places& p) { return Mixed(p, "ABCD", Checker, 2, 1); }, false},
+      {2, 3, "男女: 市松\n離す: A, B", "ABC",
+       [](const Places& p) { return !Near(p.at("A"), p.at("B")) && Mixed(p, "ABC", Checker, 2, 0); }, false},
+  };
+  std::mt19937_64 source(std::random_device{}());
+  for (const Case& c : cases) {
+    const int desks = c.rows * c.columns;
+    std::map<std::string, loadnames::Sex> sexes;
+    for (const std::string& name : kSix) {
+      sexes[name] = c.boys.find(name) != std::string::npos ? loadnames::Sex::Male : loadnames::Sex::Female;
+    }
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.text;
+    rules::Model model;
+    ASSERT_TRUE(rules::Check(list, kSix, Free(c.rows, c.columns), nullptr, &model, &problem, sexes)) << problem.text;
+    std::vector<std::vector<int>> all;
+    std::vector<int> seat(6, -1);
+    std::vector<bool> used(desks, false);
+    Enumerate(6, desks, seat, 0, used, 0, &all);
+    std::map<std::vector<int>, long> count;
+    for (const auto& a : all) {
+      Places places;
+      for (int s = 0; s < 6; ++s) places[kSix[s]] = model.desks[a[s]];
+      if (c.valid(places)) count[a] = 0;
+    }
+    const long valid = static_cast<long>(count.size());
+    ASSERT_GT(valid, 10) << c.text;
+    const long perArrangement = c.exact ? 200 : 40, draws = valid * perArrangement;
+    for (long k = 0; k < draws; ++k) {
+      rules::Arrangement a;
+      const rules::How how = rules::Draw(model, source, &a, c.exact ? rules::Limits{} : rules::Limits{0, 10});
+      ASSERT_EQ(how, c.exact ? rules::How::Rejection : rules::How::Chain) << c.text;
+      auto it = count.find(a);
+      ASSERT_NE(it, count.end()) << "an arrangement that breaks a rule: " << c.text;
+      ++it->second;
+    }
+    double chi = 0;
+    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
+    const double df = static_cast<double>(valid - 1);
+    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " arrangements: " << c.text;
+  }
+}
+
 TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
   const std::vector<std::string> roster = {"A", "B", "C", "D", "E", "F"};
   const rules::Model model = MustCheck("前1: F\n離す: A, B", roster, Free(2, 3));
@@ -264,7 +425,7 @@ TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
   const long draws = 96 * 30;  // the 96 valid arrangements of the test above, 30 each
   for (long k = 0; k < draws; ++k) {
     rules::Arrangement a;
-    ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Search);
+    ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Chain);
     ASSERT_TRUE(rules::Keeps(model, a));
     ++count[a];
   }
@@ -285,7 +446,7 @@ TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFi
   std::mt19937_64 source(std::random_device{}());
   const rules::Model model = MustCheck("前回の隣と離す\n前回と別の席\n前1: s5", roster, Free(4, 4), &previous);
   rules::Arrangement a;
-  ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Search);
+  ASSERT_EQ(rules::Draw(model, source, &a, {0, 10}), rules::How::Chain);
   EXPECT_TRUE(rules::Keeps(model, a));
   for (int s = 0; s < 16; ++s) {
     const seats::Seat now = model.desks[a[s]];
@@ -297,8 +458,16 @@ TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFi
     }
   }
 
-  // Three students kept apart in a row of three desks: there is no way.
-  const rules::Model none = MustCheck("離す: A, B, C", {"A", "B", "C"}, Free(1, 3));
+  // Three students kept apart in a row of three desks: there is no way, and counting shows it
+  // before any draw.
+  std::vector<rules::Rule> list;
+  rules::Problem problem;
+  rules::Model none;
+  ASSERT_TRUE(rules::Parse("離す: A, B, C", &list, &problem));
+  EXPECT_FALSE(rules::Check(list, {"A", "B", "C"}, Free(1, 3), nullptr, &none, &problem));
+  EXPECT_EQ(problem.text, "この教室で離して座れるのは2人までです（3人）");
+  // Kept apart in pairs only, the search shows it by trying everything.
+  none = MustCheck("離す: A, B\n離す: B, C\n離す: A, C", {"A", "B", "C"}, Free(1, 3));
   EXPECT_EQ(rules::Draw(none, source, &a, {0, 10}), rules::How::None);
 }
 
@@ -314,7 +483,9 @@ TEST(RulesDraw, NothingIsDeclaredImpossibleThatExists) {
     std::string text = "前1: A\n";
     const int pairs = 3 + static_cast<int>(source() % 6);
     for (int k = 0; k < pairs; ++k) {
-      const int a = static_cast<int>(source() % students), b = static_cast<int>(source() % students);
+      // G, when there, is named by no rule: seven named students cannot all have one of six desks.
+      const int named = std::min(students, 6);
+      const int a = static_cast<int>(source() % named), b = static_cast<int>(source() % named);
       if (a != b) text += "離す: " + roster[a] + ", " + roster[b] + "\n";
     }
     const rules::Model model = MustCheck(text, roster, Free(2, 3));
@@ -397,6 +568,27 @@ TEST_F(PreviousChart, TheHighestNumberedChartHoldingHalfTheRosterCounts) {
   EXPECT_EQ(got, (rules::Chart{{"B", "A"}, {"", ""}}));
 }
 
+TEST(RulesCheck, NamesMatchWhateverTheirBlanksAndWidth) {
+  const std::vector<std::string> roster = {"山田　太郎", "Ａｌｉｃｅ Ｂ", "ｶﾞｯｺｳ ﾊﾟﾝ", "鈴木"};
+  const rules::Model model = MustCheck("前1: 山田太郎, Alice B, ガッコウパン", roster, Free(2, 4));
+  EXPECT_EQ(model.mustSeat, (std::vector<bool>{true, true, true, false}));
+}
+
+TEST(RulesCheck, FixedStudentsKeepTheirDeskWhateverLastTimeSays) {
+  // Last time A sat at 1 x 1 and B beside her at 2 x 1; both are fixed there again.
+  const rules::Chart previous = {{"A", "B", "C"}, {"D", "E", "F"}};
+  const rules::Model model =
+      MustCheck("固定: A = 1 x 1, B = 2 x 1\n前回と別の席\n前回の隣と離す", kSix, Free(3, 4), &previous);
+  EXPECT_TRUE(model.avoid[0].empty());
+  EXPECT_TRUE(model.avoid[1].empty());
+  EXPECT_EQ(model.avoid[2], std::vector<int>{2});
+  EXPECT_EQ(std::count(model.apart.begin(), model.apart.end(), std::pair<int, int>{0, 1}), 0);
+  EXPECT_EQ(model.notes.size(), 3u);
+  std::mt19937_64 source(3);
+  rules::Arrangement a;
+  EXPECT_NE(rules::Draw(model, source, &a), rules::How::None);
+}
+
 TEST(RulesCheck, OldDesksAndOldNeighboursComeFromThePreviousChart) {
   // Last time: A B C in the front row, D below A; E was not in the class.
   const rules::Chart previous = {{"A", "B", "C"}, {"D", "", "Ｘ"}};
@@ -448,6 +640,29 @@ TEST_F(RulesBeside, ARulesFileSavedAsShiftJisIsReadLikeUtf8) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesBeside, AHardFileIsDrawnASliceAtATimeAndAnImpossibleOneIsToldSo) {
+  std::filesystem::create_directory("data");
+  std::ofstream("data/a.rules", std::ios::binary) << "離す: A, B\n離す: B, C\n離す: A, C\n";
+  const Grid row = Free(1, 3);
+  std::vector<std::string> member = {"A", "B", "C"};
+  std::vector<seats::Seat> gap = {{0, 0}, {0, 1}, {0, 2}};
+  std::string banner;
+  testing::internal::CaptureStderr();
+  rules::Applying applying("a.txt", member, row);
+  int slices = 0;
+  rules::Applying::Outcome outcome;
+  while ((outcome = applying.Step(0.002, &member, &gap, &banner)) == rules::Applying::Working) ++slices;
+  testing::internal::GetCapturedStderr();
+  EXPECT_GT(slices, 10);
+  EXPECT_EQ(outcome, rules::Applying::Refused);
+  EXPECT_EQ(banner, "ルール: すべてのルールを守る並べ方はありません");
+  EXPECT_EQ(member, (std::vector<std::string>{"A", "B", "C"}));
 }
 
 }  // namespace

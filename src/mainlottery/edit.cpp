@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <memory>
 
 #include "display/display.h"
 #include "fontctrl/fontctrl.h"
@@ -24,6 +25,28 @@ using getkey::UP;
 namespace {
 // Long enough to read a sentence; the band stays over the list, the only place it is seen.
 constexpr int rulesBannerLife = 300;
+// A rules file whose draw takes longer than a frame is drawn a slice per frame, so the fire keeps
+// moving; the list stays as it is until the arrangement is ready.
+constexpr double rulesSliceSeconds = 0.008;
+std::unique_ptr<rules::Applying> drawingRules;
+std::string drawingName;
+// One slice of the rules' draw; once it is done, the lottery starts or the reason shows.
+void stepRules(Data& d) {
+  std::string problem;
+  const auto outcome = drawingRules->Step(rulesSliceSeconds, &member, &seats::Gap, &problem);
+  if (outcome == rules::Applying::Working) return;
+  drawingRules.reset();
+  // Rules that cannot be kept never start a lottery: the list stays open, with the reason.
+  if (outcome == rules::Applying::Refused) {
+    display::ViewingM(rulesBannerLife, problem);
+    rulesRefused = true;
+    return;
+  }
+  // The printed chart is headed with it.
+  rosterName = std::filesystem::path(drawingName).stem().string();
+  adjustBegin(drawingName);
+  d.Room = quota;
+}
 void hideRulesBanner() {
   if (!rulesRefused) return;
   rulesRefused = false;
@@ -78,7 +101,14 @@ void editRoomDraw(Data& d, show::Image* screen) {
   if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
   if (rulesRefused) display::MessageBand(screen, GameX, GameY);
 
-  if (!getkey::JstBool(getkey::Decide || chosen, jstMain)) return;
+  // The key's edge is followed every frame, also while the rules are drawn.
+  const bool decided = getkey::JstBool(getkey::Decide || chosen, jstMain);
+  if (drawingRules && !d.Fsenntaku) drawingRules.reset();  // the room was left and entered anew
+  if (drawingRules) {
+    stepRules(d);
+    return;
+  }
+  if (!decided) return;
   playEvery("des");
   if (!d.Fsenntaku) {
     const auto files = loadnames::SearchFiles();
@@ -103,17 +133,9 @@ void editRoomDraw(Data& d, show::Image* screen) {
   }
   seats::LoadMember(member);
   seats::InitGetSeat();
-  // Rules that cannot be kept never start a lottery: the list stays open, with the reason.
-  std::string problem;
-  if (!rules::Apply(name, &member, *seats::ClassSeat, &seats::Gap, &problem)) {
-    display::ViewingM(rulesBannerLife, problem);
-    rulesRefused = true;
-    return;
-  }
-  // The printed chart is headed with it.
-  rosterName = std::filesystem::path(name).stem().string();
-  adjustBegin(name);
-  d.Room = quota;
+  drawingRules = std::make_unique<rules::Applying>(name, member, *seats::ClassSeat);
+  drawingName = name;
+  stepRules(d);
 }
 
 void depictDirKey(button::Button& key, show::Image* screen, float x, float y, float w, float h, int direction) {

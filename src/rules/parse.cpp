@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -104,11 +105,25 @@ std::optional<int> Number(std::string_view s) {
 struct Keyword {
   std::string_view spelling;
   Kind kind;
-  bool numbered;  // takes a row count: 前3
+  bool numbered;  // takes a number: 前3, 離す2, 列5-6
   bool named;     // takes names after a colon
+  Span::What what = Span::Columns;  // Area: columns or rows
 };
 // Longer spellings first, so 前回… is not read as 前.
 constexpr Keyword kKeywords[] = {
+    {"男女", Kind::Mixed, false, true},
+    {"boysandgirls", Kind::Mixed, false, true},
+    {"mixed", Kind::Mixed, false, true},
+    {"列", Kind::Area, true, true, Span::Columns},
+    {"columns", Kind::Area, true, true, Span::Columns},
+    {"column", Kind::Area, true, true, Span::Columns},
+    {"行", Kind::Area, true, true, Span::Rows},
+    {"rows", Kind::Area, true, true, Span::Rows},
+    {"row", Kind::Area, true, true, Span::Rows},
+    {"隣", Kind::Together, false, true},
+    {"beside", Kind::Together, false, true},
+    {"近く", Kind::Together, false, true},
+    {"near", Kind::Together, false, true},
     {"前回の隣と離す", Kind::NewNeighbours, false, false},
     {"newneighbours", Kind::NewNeighbours, false, false},
     {"newneighbors", Kind::NewNeighbours, false, false},
@@ -119,8 +134,8 @@ constexpr Keyword kKeywords[] = {
     {"後ろ", Kind::Back, true, true},
     {"後", Kind::Back, true, true},
     {"back", Kind::Back, true, true},
-    {"離す", Kind::Apart, false, true},
-    {"apart", Kind::Apart, false, true},
+    {"離す", Kind::Apart, true, true},
+    {"apart", Kind::Apart, true, true},
     {"固定", Kind::Fixed, false, true},
     {"fixed", Kind::Fixed, false, true},
 };
@@ -141,6 +156,65 @@ std::optional<seats::Seat> Desk(std::string_view text) {
   return seats::Seat{*row - 1, *column - 1};
 }
 
+// "5-6", "5~6" or "5": a range of columns or rows counted from 1.
+std::optional<std::pair<int, int>> Range(std::string_view folded) {
+  const size_t dash = folded.find_first_of("-~");
+  auto lo = Number(folded.substr(0, dash));
+  auto hi = dash == std::string_view::npos ? lo : Number(folded.substr(dash + 1));
+  if (!lo || !hi || *lo < 1 || *hi < *lo) return std::nullopt;
+  return std::pair<int, int>{*lo - 1, *hi - 1};
+}
+
+// One item of a set of desks: 列6, 行2-3, columns 5-6, 1 x 2.
+std::optional<Span> AreaItem(std::string_view text) {
+  const std::string folded = Fold(text);
+  for (const Keyword& k : kKeywords) {
+    if (k.kind != Kind::Area || !StartsWith(folded, k.spelling)) continue;
+    if (auto r = Range(std::string_view(folded).substr(k.spelling.size()))) return Span{k.what, r->first, r->second};
+  }
+  if (auto d = Desk(text)) return Span{Span::Desk, d->first, d->second};
+  return std::nullopt;
+}
+
+// "席 窓側 = 列6" or "desks door = 1 x 1, 1 x 2": a set of desks named for later lines.
+bool ParseSet(std::string_view text, int line, std::map<std::string, Rule>* sets, Problem* problem) {
+  const std::string how = "席の組は「席 窓側 = 列6」や「席 ドア = 1 x 1, 1 x 2」と書いてください";
+  auto [eq, eqLen] = FindAny(text, {"=", "\uFF1D"});
+  if (eq == std::string_view::npos) return Fail(problem, line, how);
+  std::string_view head = Trim(text.substr(0, eq));
+  for (std::string_view k : {"席", "desks", "Desks", "DESKS"}) {
+    if (StartsWith(head, k)) {
+      head = Trim(head.substr(k.size()));
+      break;
+    }
+  }
+  const std::string name = NameKey(head);
+  if (name.empty()) return Fail(problem, line, how);
+  Rule set;
+  set.kind = Kind::Area;
+  set.line = line;
+  set.set = std::string(head);
+  for (std::string_view part : SplitAny(text.substr(eq + eqLen), {",", "\uFF0C", "\u3001"})) {
+    if (Trim(part).empty()) continue;
+    auto item = AreaItem(Trim(part));
+    if (!item) return Fail(problem, line, "「" + std::string(Trim(part)) + "」は席として読めません（列6、行2-3、3 x 2 など）");
+    set.area.push_back(*item);
+  }
+  if (set.area.empty()) return Fail(problem, line, how);
+  if (sets->count(name)) return Fail(problem, line, "「" + set.set + "」という席の組はもうあります");
+  (*sets)[name] = std::move(set);
+  return true;
+}
+
+// The pattern of a Mixed rule.
+std::optional<Pattern> PatternOf(std::string_view body) {
+  const std::string f = Fold(body);
+  if (f == "市松" || f == "checker" || f == "checkerboard" || f == "checkered") return Pattern::Checker;
+  if (f == "列" || f == "columns" || f == "column") return Pattern::Columns;
+  if (f == "横" || f == "side" || f == "sidebyside") return Pattern::Side;
+  return std::nullopt;
+}
+
 bool ParseLine(std::string_view text, int line, std::vector<Rule>* rules, Problem* problem) {
   const std::string notARule = "ルールとして読めません";
   auto [colon, colonLen] = FindAny(text, {":", "\uFF1A"});
@@ -154,11 +228,24 @@ bool ParseLine(std::string_view text, int line, std::vector<Rule>* rules, Proble
     rule.kind = k.kind;
     rule.line = line;
     if (!k.numbered && !rest.empty()) continue;  // another keyword may fit better
-    if (k.numbered && !rest.empty()) {
+    if (k.kind == Kind::Area) {
+      auto range = Range(rest);
+      if (!range) continue;
+      rule.area.push_back({k.what, range->first, range->second});
+    } else if (k.numbered && !rest.empty()) {
       auto rows = Number(rest);
       if (!rows) continue;
-      if (*rows < 1) return Fail(problem, line, "行の数は1以上で書いてください");
-      rule.rows = *rows;
+      if (*rows < 1) return Fail(problem, line, k.kind == Kind::Apart ? "離す席の数は1以上で書いてください" : "行の数は1以上で書いてください");
+      (k.kind == Kind::Apart ? rule.reach : rule.rows) = *rows;
+    }
+    if (k.kind == Kind::Together) rule.side = k.spelling == "隣" || k.spelling == "beside";
+    if (k.kind == Kind::Mixed) {
+      if (colon == std::string_view::npos) return Fail(problem, line, notARule + "（「:」がありません）");
+      auto pattern = PatternOf(body);
+      if (!pattern) return Fail(problem, line, "男女の並べ方は「市松」「列」「横」のどれかです");
+      rule.pattern = *pattern;
+      rules->push_back(std::move(rule));
+      return true;
     }
     if (!k.named) {
       if (!body.empty()) return Fail(problem, line, "このルールには名前を書きません");
@@ -183,6 +270,10 @@ bool ParseLine(std::string_view text, int line, std::vector<Rule>* rules, Proble
       rule.names.push_back(std::move(name));
     }
     if (rule.names.empty()) return Fail(problem, line, "名前がありません");
+    if (k.kind == Kind::Apart && rule.names.size() < 2) return Fail(problem, line, "離すには2人以上の名前を書いてください");
+    if (k.kind == Kind::Together && rule.names.size() != 2) {
+      return Fail(problem, line, std::string(rule.side ? "隣" : "近く") + "には2人の名前を書いてください");
+    }
     rules->push_back(std::move(rule));
     return true;
   }
@@ -212,14 +303,42 @@ std::optional<int64_t> ChartNumber(std::string_view name) {
 bool Parse(std::string_view text, std::vector<Rule>* rules, Problem* problem) {
   rules->clear();
   if (StartsWith(text, kBom)) text.remove_prefix(kBom.size());
+  // Sets of desks may be named before or after the lines that use them.
+  std::map<std::string, Rule> sets;
+  std::vector<std::pair<int, std::string_view>> lines;
   int line = 0;
-  for (std::string_view raw : SplitAny(text, {"\n"})) {
+  for (std::string_view raw : SplitAny(text, {"\r\n", "\n", "\r"})) {
     ++line;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     raw = raw.substr(0, FindAny(raw, {"#", "\uFF03"}).first);
     raw = Trim(raw);
     if (raw.empty()) continue;
-    if (!ParseLine(raw, line, rules, problem)) return false;
+    const bool set = FindAny(raw, {":", "\uFF1A"}).first == std::string_view::npos &&
+                     FindAny(raw, {"=", "\uFF1D"}).first != std::string_view::npos &&
+                     (StartsWith(raw, "席") || StartsWith(Fold(raw), "desks"));
+    if (set) {
+      if (!ParseSet(raw, line, &sets, problem)) return false;
+    } else {
+      lines.emplace_back(line, raw);
+    }
+  }
+  for (const auto& [at, raw] : lines) {
+    auto [colon, colonLen] = FindAny(raw, {":", "\uFF1A"});
+    auto named = colon == std::string_view::npos ? sets.end() : sets.find(NameKey(Trim(raw.substr(0, colon))));
+    if (named != sets.end()) {
+      // "窓側: A, B" reads as the set's own desks with these names.
+      Rule rule = named->second;
+      rule.line = at;
+      for (std::string_view part : SplitAny(Trim(raw.substr(colon + colonLen)), {",", "\uFF0C", "\u3001"})) {
+        std::string name(Trim(part));
+        if (!name.empty() && std::find(rule.names.begin(), rule.names.end(), name) == rule.names.end()) {
+          rule.names.push_back(std::move(name));
+        }
+      }
+      if (rule.names.empty()) return Fail(problem, at, "名前がありません");
+      rules->push_back(std::move(rule));
+      continue;
+    }
+    if (!ParseLine(raw, at, rules, problem)) return false;
   }
   return true;
 }

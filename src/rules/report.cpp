@@ -1,5 +1,7 @@
 // The rules held against a seating the teacher changed by hand. Such a change is never refused:
 // what it breaks is only told to the teacher, away from the projector.
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "loadnames/loadnames.h"
@@ -19,7 +21,8 @@ Places placesOf(const Chart& chart) {
   for (int r = 0; r < static_cast<int>(chart.size()); ++r) {
     for (int c = 0; c < static_cast<int>(chart[r].size()); ++c) {
       const std::string& name = chart[r][c];
-      if (!name.empty() && name != kNil) at[name].emplace_back(r, c);
+      // Keyed as the rules file's names are matched, whatever their blanks and width.
+      if (!name.empty() && name != kNil) at[NameKey(name)].emplace_back(r, c);
     }
   }
   return at;
@@ -29,11 +32,23 @@ std::string quoted(const std::string& name) { return "「" + name + "」"; }
 
 std::string deskText(seats::Seat s) { return std::to_string(s.second + 1) + " x " + std::to_string(s.first + 1); }
 
-bool anyNeighbours(const std::vector<seats::Seat>& a, const std::vector<seats::Seat>& b) {
+bool anyWithin(const std::vector<seats::Seat>& a, const std::vector<seats::Seat>& b, int reach) {
   for (const seats::Seat& x : a) {
     for (const seats::Seat& y : b) {
-      if (Neighbours(x, y)) return true;
+      if (std::max(std::abs(x.first - y.first), std::abs(x.second - y.second)) <= reach) return true;
     }
+  }
+  return false;
+}
+
+bool anyNeighbours(const std::vector<seats::Seat>& a, const std::vector<seats::Seat>& b) { return anyWithin(a, b, 1); }
+
+bool inArea(const std::vector<Span>& area, seats::Seat s) {
+  for (const Span& span : area) {
+    const bool hit = span.what == Span::Columns ? s.second >= span.lo && s.second <= span.hi
+                     : span.what == Span::Rows  ? s.first >= span.lo && s.first <= span.hi
+                                                : s.first == span.lo && s.second == span.hi;
+    if (hit) return true;
   }
   return false;
 }
@@ -42,7 +57,7 @@ bool anyNeighbours(const std::vector<seats::Seat>& a, const std::vector<seats::S
 std::string whyBroken(const Rule& rule, const Chart& seating, const Places& now, const Chart* previous) {
   static const std::vector<seats::Seat> nowhere;
   auto where = [&now](const std::string& name) -> const std::vector<seats::Seat>& {
-    auto it = now.find(name);
+    auto it = now.find(NameKey(name));
     return it == now.end() ? nowhere : it->second;
   };
   const int rowCount = static_cast<int>(seating.size());
@@ -69,8 +84,8 @@ std::string whyBroken(const Rule& rule, const Chart& seating, const Places& now,
     case Kind::Apart:
       for (size_t a = 0; a < rule.names.size(); ++a) {
         for (size_t b = a + 1; b < rule.names.size(); ++b) {
-          if (anyNeighbours(where(rule.names[a]), where(rule.names[b]))) {
-            return quoted(rule.names[a]) + "と" + quoted(rule.names[b]) + "が隣り合っています";
+          if (anyWithin(where(rule.names[a]), where(rule.names[b]), rule.reach)) {
+            return quoted(rule.names[a]) + "と" + quoted(rule.names[b]) + (rule.reach == 1 ? "が隣り合っています" : "が離れていません");
           }
         }
       }
@@ -98,6 +113,29 @@ std::string whyBroken(const Rule& rule, const Chart& seating, const Places& now,
       }
       return "";
     }
+    case Kind::Area:
+      for (const std::string& name : rule.names) {
+        bool kept = false;
+        for (const seats::Seat& s : where(name)) kept |= inArea(rule.area, s);
+        if (!kept) return quoted(name) + "が決められた席にいません";
+      }
+      return "";
+    case Kind::Together:
+      for (size_t a = 0; a < rule.names.size(); ++a) {
+        for (size_t b = a + 1; b < rule.names.size(); ++b) {
+          bool kept = false;
+          for (const seats::Seat& x : where(rule.names[a])) {
+            for (const seats::Seat& y : where(rule.names[b])) {
+              kept |= rule.side ? x.first == y.first && std::abs(x.second - y.second) == 1 : Neighbours(x, y);
+            }
+          }
+          if (!kept) return quoted(rule.names[a]) + "と" + quoted(rule.names[b]) + "が" + (rule.side ? "隣" : "近く") + "にいません";
+        }
+      }
+      return "";
+    case Kind::Mixed:
+      // The sexes are not part of the chart; the pattern is checked when it is drawn.
+      return "";
   }
   return "";
 }

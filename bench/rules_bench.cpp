@@ -1,0 +1,112 @@
+// Time to draw an arrangement for a class of forty on 6 x 7 desks under rules a teacher would
+// write: the median and slowest of three draws per case, and how each was drawn. Run by
+// `./corvale.sh bench`.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rules/rules.h"
+
+namespace {
+
+std::vector<std::string> Roster() {
+  std::vector<std::string> r;
+  for (int k = 0; k < 40; ++k) r.push_back("s" + std::to_string(k));
+  return r;
+}
+
+// Last week's chart: the roster in order, row by row.
+rules::Chart Previous() {
+  rules::Chart chart(6, std::vector<std::string>(7));
+  for (int k = 0; k < 40; ++k) chart[k / 7][k % 7] = "s" + std::to_string(k);
+  return chart;
+}
+
+std::string Names(std::initializer_list<int> ids) {
+  std::string s;
+  for (int k : ids) s += (s.empty() ? "" : ", ") + std::string("s") + std::to_string(k);
+  return s;
+}
+
+std::string Group(int first, int count, int step = 1) {
+  std::string s;
+  for (int k = 0; k < count; ++k) s += (s.empty() ? "" : ", ") + std::string("s") + std::to_string(first + k * step);
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<std::string> roster = Roster();
+  const seats::Grid grid(6, std::vector<int64_t>(7, seats::pl));
+  const rules::Chart previous = Previous();
+  std::map<std::string, loadnames::Sex> sexes;
+  for (int k = 0; k < 40; ++k) sexes[roster[k]] = k % 2 ? loadnames::Sex::Female : loadnames::Sex::Male;
+  std::mt19937 pick(11);
+  std::string overlapping;
+  for (int g = 0; g < 14; ++g) {
+    std::vector<int> ids(40);
+    for (int k = 0; k < 40; ++k) ids[k] = k;
+    std::shuffle(ids.begin(), ids.end(), pick);
+    overlapping += "離す:";
+    for (int k = 0; k < 8; ++k) overlapping += (k ? ", s" : " s") + std::to_string(ids[k]);
+    overlapping += "\n";
+  }
+  const std::string fiveGroups = "離す: " + Group(0, 3) + "\n離す: " + Group(3, 3) + "\n離す: " + Group(6, 3) +
+                                 "\n離す: " + Group(9, 3) + "\n離す: " + Group(12, 4) + "\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"front, back, fixed, one apart group", "前2: " + Names({1, 2, 3, 4}) + "\n後: s5\n固定: s6 = 1 x 1\n離す: " + Group(10, 5)},
+      {"five apart groups", fiveGroups},
+      {"checkerboard + five apart groups", "男女: 市松\n" + fiveGroups},
+      {"checkerboard, fixed, front, last time", "男女: 市松\n固定: s0 = 4 x 1\n前2: " + Names({2, 3, 5}) + "\n前回と別の席"},
+      {"columns + window set + beside", "男女: 列\n席 窓側 = 列7\n窓側: s4, s9\n隣: s1, s2\n近く: s3, s8"},
+      {"side by side + rows 1-2 + apart2", "男女: 横\n行1-2: s1, s3, s5\n離す2: " + Group(20, 5)},
+      {"21 in front 3 + last time", "前3: " + Group(0, 21) + "\n前回と別の席"},
+      {"new neighbours + new seat", "前回の隣と離す\n前回と別の席"},
+      {"one apart group of 12", "離す: " + Group(0, 12)},
+      {"two apart groups of 12", "離す: " + Group(0, 12) + "\n離す: " + Group(12, 12)},
+      {"14 overlapping apart groups of 8", overlapping},
+      {"13 apart (impossible)", "離す: " + Group(0, 13)},
+  };
+  std::printf("%-40s %10s %10s  %s\n", "rules (40 students, 6 x 7)", "median ms", "max ms", "drawn by");
+  std::mt19937_64 source(2024);
+  for (const Case& c : cases) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    if (!rules::Parse(c.text, &list, &problem)) {
+      std::printf("%-40s parse: %s\n", c.what, problem.text.c_str());
+      continue;
+    }
+    std::vector<double> ms;
+    std::map<std::string, int> how;
+    for (int k = 0; k < 3; ++k) {
+      const auto t0 = std::chrono::steady_clock::now();
+      rules::Model model;
+      std::string by;
+      if (!rules::Check(list, roster, grid, &previous, &model, &problem, sexes)) {
+        by = "refused: " + problem.text;
+      } else {
+        rules::Arrangement a;
+        switch (rules::Draw(model, source, &a)) {
+          case rules::How::Rejection: by = "exact"; break;
+          case rules::How::Chain: by = "chain"; break;
+          case rules::How::None: by = "proven impossible"; break;
+          default: by = "not found in time"; break;
+        }
+      }
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ++how[by];
+    }
+    std::sort(ms.begin(), ms.end());
+    std::string by;
+    for (const auto& [name, n] : how) by += (by.empty() ? "" : ", ") + name + " " + std::to_string(n);
+    std::printf("%-40s %10.1f %10.1f  %s\n", c.what, ms[ms.size() / 2], ms.back(), by.c_str());
+  }
+}
