@@ -265,6 +265,8 @@ TEST_P(Refused, TheRosterListStaysWithTheReasonInTheBanner) {
   OpenList(d);
   testing::internal::CaptureStderr();
   Choose(0);
+  // A refusal the draw itself finds (no arrangement at all) takes some frames to prove.
+  if (StepUntil([] { return !display::viewMessage.empty(); }, 600) > 0) Step(2);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(d.Room, mainlottery::reserve);
   EXPECT_TRUE(d.Fsenntaku);
@@ -296,8 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "ルール 2行目: 2 x 1 にはもう「A」が固定されています"},
         Refusal{"UnknownName", kSeven, "# 1\n\n離す: A, 山田", 0, 0, false, "ルール 3行目: 「山田」は名簿にいません"},
         Refusal{"NotARule", kSeven, "前: A\nよろしく", 0, 0, false, "ルール 2行目: ルールとして読めません"},
-        Refusal{"NoArrangement", "A\nB\nC\n", "離す: A, B, C", 4, 3, false,
-                "ルール: すべてのルールを守る並べ方が見つかりません"}),
+        Refusal{"TooManyApart", "A\nB\nC\n", "離す: A, B, C", 4, 3, false,
+                "ルール 1行目: この教室で離して座れるのは2人までです（3人）"},
+        Refusal{"NoArrangement", "A\nB\nC\n", "離す: A, B\n離す: B, C\n離す: A, C", 4, 3, false,
+                "ルール: すべてのルールを守る並べ方はありません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
