@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include "platform/utf8.h"
+
 namespace loadnames {
 
 namespace {
@@ -52,38 +54,6 @@ std::string Field(const std::vector<std::string>& lines, size_t* row, size_t* at
 
 // --- what a cell is -----------------------------------------------------------------------------
 
-// The next code point of UTF-8 text (a stray byte stands for itself).
-char32_t NextCodePoint(const std::string& s, size_t* i) {
-  const unsigned char c = static_cast<unsigned char>(s[*i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  if (*i + len > s.size()) len = 1;
-  for (int k = 1; k < len; ++k) {
-    if ((static_cast<unsigned char>(s[*i + k]) & 0xC0) != 0x80) len = 1;
-  }
-  char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[*i + k]) & 0x3F);
-  *i += len;
-  return cp;
-}
-
-void AppendUtf8(char32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool IsSpace(char32_t cp) {
   return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0xFEFF || cp == '\r' || cp == '\n';
 }
@@ -94,7 +64,7 @@ std::string Trimmed(const std::string& cell) {
   bool seen = false;
   while (i < cell.size()) {
     const size_t at = i;
-    if (!IsSpace(NextCodePoint(cell, &i))) {
+    if (!IsSpace(static_cast<char32_t>(platform::DecodeUtf8(cell, &i)))) {
       if (!seen) begin = at;
       seen = true;
       end = i;
@@ -112,7 +82,7 @@ bool IsReading(const std::string& cell) {
   size_t i = 0;
   bool any = false;
   while (i < cell.size()) {
-    const char32_t cp = NextCodePoint(cell, &i);
+    const char32_t cp = static_cast<char32_t>(platform::DecodeUtf8(cell, &i));
     if (IsSpace(cp)) continue;
     if (!((cp >= 0x3041 && cp <= 0x309F) || (cp >= 0x30A0 && cp <= 0x30FF) || (cp >= 0xFF65 && cp <= 0xFF9F))) {
       return false;
@@ -208,11 +178,11 @@ std::string Folded(const std::string& cell) {
   std::string out;
   size_t i = 0;
   while (i < cell.size()) {
-    char32_t cp = NextCodePoint(cell, &i);
+    char32_t cp = static_cast<char32_t>(platform::DecodeUtf8(cell, &i));
     if (IsSpace(cp)) continue;
     if (cp >= 0xFF01 && cp <= 0xFF5E) cp -= 0xFEE0;
     if (cp >= 'A' && cp <= 'Z') cp += 'a' - 'A';
-    AppendUtf8(cp, &out);
+    platform::AppendUtf8(&out, static_cast<int>(cp));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
 #include "rules/rules.h"
 
 namespace rules {
@@ -13,40 +14,12 @@ namespace {
 constexpr std::u32string_view kWide =
     U"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
 
-char32_t Next(std::string_view s, size_t* i) {
-  const unsigned char c = static_cast<unsigned char>(s[*i]);
-  int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  if (*i + len > s.size()) len = 1;
-  char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[*i + k]) & 0x3F);
-  *i += len;
-  return cp;
-}
-
-void Put(char32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string NameKey(std::string_view name) {
   std::u32string wide;
   for (size_t i = 0; i < name.size();) {
-    char32_t cp = Next(name, &i);
+    char32_t cp = static_cast<char32_t>(platform::DecodeUtf8(name, &i));
     if (cp == U' ' || cp == U'\t' || cp == 0x3000) continue;
     if (cp >= 0xFF01 && cp <= 0xFF5E) cp = cp - 0xFF01 + 0x21;
     if (cp >= 0xFF61 && cp <= 0xFF9D) cp = kWide[cp - 0xFF61];
@@ -71,7 +44,7 @@ std::string NameKey(std::string_view name) {
     wide += cp;
   }
   std::string out;
-  for (char32_t cp : wide) Put(cp, &out);
+  for (char32_t cp : wide) platform::AppendUtf8(&out, static_cast<int>(cp));
   return out;
 }
 
