@@ -11,6 +11,7 @@
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/headless.h"
+#include "support/classroom_test.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -42,16 +43,13 @@ std::string Lines(const std::vector<std::string>& names) {
   return s;
 }
 
-// The scratch classroom goes when the test ends, passed or not.
-class FinishedChart : public testing::Test {
+// Fast mode is the process's own: a test that turned it on turns it off again.
+class FinishedChart : public ClassroomTest {
  protected:
   void TearDown() override {
-    fs::current_path("/");
-    if (!dir_.empty()) fs::remove_all(dir_);
+    ClassroomTest::TearDown();
     if (progress::SpeedUp) progress::ModeShift(false, true, false);
   }
-  void Classroom(const std::vector<std::pair<std::string, std::string>>& files) { dir_ = MakeClassroom(files); }
-  fs::path dir_;
 };
 
 void ClickDesk(Seat s) {

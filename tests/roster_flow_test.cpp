@@ -13,6 +13,7 @@
 #include "rules/rules.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"
+#include "support/classroom_test.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -27,16 +28,7 @@ namespace {
 constexpr int kBanner = 100;
 constexpr int kLimit = 2000;
 
-// The scratch classroom goes when the test ends, passed or not.
-class RosterFlow : public testing::Test {
- protected:
-  void TearDown() override {
-    fs::current_path("/");
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  void Classroom(const std::vector<std::pair<std::string, std::string>>& files) { dir_ = MakeClassroom(files); }
-  fs::path dir_;
-};
+class RosterFlow : public ClassroomTest {};
 
 void OpenList(Data& d) {
   Tap(KeyEnter);

@@ -14,6 +14,7 @@
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/headless.h"
+#include "support/classroom_test.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -30,16 +31,7 @@ namespace {
 constexpr int kBanner = 100;
 constexpr int kLimit = 2000;
 
-// The scratch classroom goes when the test ends, passed or not.
-class RulesFlow : public testing::Test {
- protected:
-  void TearDown() override {
-    fs::current_path("/");
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  void Classroom(const std::vector<std::pair<std::string, std::string>>& files) { dir_ = MakeClassroom(files); }
-  fs::path dir_;
-};
+class RulesFlow : public ClassroomTest {};
 
 std::string Lines(const std::vector<std::string>& names) {
   std::string s;
