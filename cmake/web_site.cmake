@@ -12,3 +12,6 @@ add_custom_command(
   COMMENT "Writing the installable site site/"
   VERBATIM)
 add_custom_target(corvale_site ALL DEPENDS ${site_out}/index.html)
+# The page's rule is seen by both targets; built after the page's own target, the site finds the
+# page written and does not write it a second time alongside it in a parallel build.
+add_dependencies(corvale_site corvale_page)
