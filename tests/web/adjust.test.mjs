@@ -15,8 +15,10 @@ import {
   pixelAt,
   scratchDir,
 } from "./support/browser.mjs";
+import { anyPixel, sleep, until as untilWithin } from "./support/game.mjs";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// A whole game by touch on a busy machine: each wait is generous.
+const until = (what, probe) => untilWithin(what, probe, 120000);
 
 let chromium;
 let downloads;
@@ -31,41 +33,12 @@ after(async () => {
   downloads?.remove();
 });
 
-async function until(what, probe, timeout = 120000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const v = await probe();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
-
 async function tap(page, x, y) {
   const p = await logicalToClient(page, x + 0.5, y + 0.5);
   await page.touchscreen.tap(p.x, p.y);
 }
 
 // Whether any pixel of the logical rectangle [x0, x1) x [y0, y1) passes `test`.
-async function anyPixel(page, x0, y0, x1, y1, test) {
-  const a = await logicalToClient(page, x0, y0);
-  const b = await logicalToClient(page, x1, y1);
-  const clip = { x: Math.floor(a.x), y: Math.floor(a.y), width: Math.ceil(b.x - a.x), height: Math.ceil(b.y - a.y) };
-  const png = await page.screenshot({ clip, encoding: "base64" });
-  const pixels = await page.evaluate(async (b64) => {
-    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const g = canvas.getContext("2d");
-    g.drawImage(bitmap, 0, 0);
-    return Array.from(g.getImageData(0, 0, bitmap.width, bitmap.height).data);
-  }, png);
-  for (let i = 0; i < pixels.length; i += 4) {
-    if (test([pixels[i], pixels[i + 1], pixels[i + 2]])) return true;
-  }
-  return false;
-}
-
 // The chart's cells, front row first, without the byte-order mark and the leading comma.
 function readChart(file) {
   const text = fs.readFileSync(path.join(downloads.dir, file), "utf8").replace(/^\uFEFF/, "");

@@ -7,8 +7,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import { fileUrl, isYellow, launchBrowser, openPage, pixelAt, repoRoot, scratchDir, waitForPixel } from "./support/browser.mjs";
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { press, sleep, until } from "./support/game.mjs";
 
 let chromium;
 let downloads;
@@ -22,22 +21,6 @@ after(async () => {
   await chromium?.close();
   downloads?.remove();
 });
-
-async function press(page, key, holdMs = 60) {
-  await page.keyboard.down(key);
-  await sleep(holdMs);
-  await page.keyboard.up(key);
-}
-
-async function until(what, probe, timeout = 60000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const v = await probe();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
 // The cells of one chart line; a name with a comma or a quote is quoted (RFC 4180).
 function csvCells(line) {
