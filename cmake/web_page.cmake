@@ -44,7 +44,7 @@ add_custom_command(
   COMMAND Python3::Interpreter ${web_dir}/make_page.py
     --template ${web_dir}/page.html --script ${web_dir}/page.js
     --program $<TARGET_FILE:corvale> --icon ${CMAKE_SOURCE_DIR}/corvale_icon.png
-    ${page_args} --out ${CMAKE_BINARY_DIR}/corvale.html
+    ${page_args} --later font/BIZUDGothic-Bold.ttf --out ${CMAKE_BINARY_DIR}/corvale.html
   DEPENDS corvale ${web_dir}/make_page.py ${web_dir}/page.html ${web_dir}/page.js
     ${CMAKE_SOURCE_DIR}/corvale_icon.png ${page_deps}
   COMMENT "Writing the page corvale.html"

@@ -34,6 +34,7 @@ struct Glyph {
 struct Face {
   raster::FontData* primary = nullptr;   // owned by its Font
   raster::FontData* fallback = nullptr;  // owned by its Font
+  FontSource fallbackSource = nullptr;
   double em = 0;      // logical pixels
   double ascent = 0;  // logical pixels
   // Glyphs of every size this face has been drawn at (each window scale gives another size), by
@@ -41,6 +42,7 @@ struct Face {
   std::unordered_map<uint64_t, Glyph> glyphs;
   unsigned generation = 0;
   raster::GlyphBitmap bitmap;  // scratch, reused for every glyph rasterised
+  Glyph waitingGlyph;          // the blank given while the fallback is awaited
 
   static uint64_t Key(long size26_6, int cp) {
     return (static_cast<uint64_t>(size26_6) << 32) | static_cast<uint32_t>(cp);
@@ -60,8 +62,21 @@ struct Face {
   template <class F>
   const Glyph& Add(long size26_6, int cp, F beforeRecycle) {
     raster::FontData* f = primary;
-    if (!raster::HasGlyph(primary, cp) && fallback && raster::HasGlyph(fallback, cp)) f = fallback;
+    bool waiting = false;  // for a fallback that has not come yet
+    if (!raster::HasGlyph(primary, cp)) {
+      if (!fallback && fallbackSource) {
+        if (Font* later = fallbackSource()) fallback = later->data;
+      }
+      if (fallback && raster::HasGlyph(fallback, cp)) f = fallback;
+      waiting = !fallback && fallbackSource;
+    }
     Glyph g;
+    if (waiting) {
+      // Blank and not kept, so that the character is drawn properly once the font is there.
+      if (raster::RenderGlyph(f, cp, size26_6, &bitmap)) g.advance = bitmap.advance;
+      waitingGlyph = g;
+      return waitingGlyph;
+    }
     if (raster::RenderGlyph(f, cp, size26_6, &bitmap)) {
       g.w = bitmap.w;
       g.h = bitmap.h;
@@ -100,10 +115,10 @@ void FreeFont(Font* font) {
   delete font;
 }
 
-Face* NewFace(Font* font, Font* fallback, double sizePx, double dpi) {
+Face* NewFace(Font* font, FontSource fallback, double sizePx, double dpi) {
   auto* face = new Face;
   face->primary = font->data;
-  if (fallback) face->fallback = fallback->data;
+  face->fallbackSource = fallback;
   // The em in whole 64ths of a pixel, as a 26.6 size would hold it.
   face->em = std::round(sizePx * dpi / 72.0 * 64.0) / 64.0;
   face->ascent = face->em * raster::AscenderPerEm(face->primary);

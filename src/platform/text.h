@@ -18,9 +18,13 @@ struct Face;  // a font at one size, with its glyph cache
 Font* ParseFont(std::span<const uint8_t> bytes, std::string* error);
 // Releases a font; every face made from it must be freed first. Null is ignored.
 void FreeFont(Font* font);
-// `fallback` may be null. The em is sizePx * dpi / 72 logical pixels. The fonts must outlive
-// the face.
-Face* NewFace(Font* font, Font* fallback, double sizePx, double dpi);
+// Gives the fallback font, or null while it is not there (yet).
+using FontSource = Font* (*)();
+// `fallback` may be null. It is asked for the fallback font the first time the face lacks a
+// character, and again until it gives one: the browser's single page lays its largest font
+// after the first picture. Until then such a character takes its place blank. The em is
+// sizePx * dpi / 72 logical pixels. The fonts must outlive the face.
+Face* NewFace(Font* font, FontSource fallback, double sizePx, double dpi);
 // Releases a face. Its glyphs stay in the atlas until the atlas recycles them. Null is ignored.
 void FreeFace(Face* face);
 // Distance from the top of the first line's box to its baseline, in logical pixels.

@@ -1,5 +1,6 @@
-// The asset set of the page: the page script writes every file into the in-memory file system
-// under /assets before the program starts; each is read once and kept for the run.
+// The asset set of the page: the page script writes the files into the in-memory file system
+// under /assets before the program starts (the single page lays the fallback font after the
+// first picture); each is read once and kept for the run.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -27,6 +28,8 @@ std::span<const uint8_t> Asset(std::string_view path) {
         if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
       }
       std::remove(file.c_str());  // the copy in the file system is no longer needed
+    } else {
+      return {};  // not kept as missing: the page may lay it later
     }
     it = loaded.emplace(std::string(path), std::move(bytes)).first;
   }
