@@ -9,7 +9,7 @@ target_link_options(corvale PRIVATE
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=['FS']"
   -sEXIT_RUNTIME=0)
 # The backend's own JavaScript (storage, the bar) runs inside the program's script, before it.
-file(GLOB web_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.js)
+file(GLOB web_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*/web/*.js)
 list(SORT web_scripts)
 foreach(script IN LISTS web_scripts)
   target_link_options(corvale PRIVATE "SHELL:--pre-js ${script}")

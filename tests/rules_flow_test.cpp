@@ -9,7 +9,7 @@
 #include "display/display.h"
 #include "effects/effects.h"
 #include "mainlottery/mainlottery.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "rules/rules.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"

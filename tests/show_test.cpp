@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "fontctrl/fontctrl.h"
-#include "platform/app.h"
-#include "platform/gl.h"
-#include "platform/gpu.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gl.h"
+#include "platform/gpu/gpu.h"
 #include "show/show.h"
 #include "support/headless.h"
 

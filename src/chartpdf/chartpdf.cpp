@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pdf.h"
+#include "platform/print/pdf.h"
 #include "show/show.h"
 
 namespace chartpdf {

@@ -7,8 +7,8 @@
 #include "input/getkey/getkey.h"
 #include "input/getmus/getmus.h"
 #include "mainlottery/mainlottery.h"
-#include "platform/fatal.h"
-#include "platform/input.h"
+#include "platform/base/fatal.h"
+#include "platform/window/input.h"
 #include "progress/progress.h"
 #include "rules/rules.h"
 

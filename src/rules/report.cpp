@@ -5,7 +5,7 @@
 #include <map>
 
 #include "loadnames/loadnames.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "rules/rules.h"
 
 namespace rules {

@@ -5,7 +5,7 @@
 
 #include "fontctrl/fontctrl.h"
 #include "input/sameinp/sameinp.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 #include "soundop/soundop.h"
 
 namespace setup {

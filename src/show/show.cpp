@@ -6,10 +6,10 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/atlas.h"
-#include "platform/fatal.h"
-#include "platform/png.h"
+#include "platform/files/assets.h"
+#include "platform/gpu/atlas.h"
+#include "platform/base/fatal.h"
+#include "platform/files/png.h"
 
 namespace show {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/app.h"
-#include "platform/gpu.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gpu.h"
 #include "startup.h"
 #include "support/scratch_dir.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "effects/effects.h"
-#include "platform/app.h"
-#include "platform/gpu.h"
-#include "platform/png.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gpu.h"
+#include "platform/files/png.h"
 #include "seats/seats.h"
 #include "startup.h"
 #include "support/world.h"

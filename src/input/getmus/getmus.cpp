@@ -1,6 +1,6 @@
 #include "input/getmus/getmus.h"
 
-#include "platform/input.h"
+#include "platform/window/input.h"
 
 namespace getmus {
 
