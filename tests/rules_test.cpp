@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <random>
 
 #include "outputf/outputf.h"
+#include "rules/parts.h"
 #include "support/scratch.h"
 
 namespace {
@@ -433,6 +435,103 @@ TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
   double chi = 0;
   for (const auto& [a, n] : count) chi += std::pow(n - 30.0, 2) / 30.0;
   EXPECT_LT(chi, 95 + 6 * std::sqrt(2 * 95.0));
+}
+
+TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
+  // Only old neighbours kept apart on a full 3 x 3 room: two-student swaps split its 128 seatings
+  // into 16 groups they cannot leave. A row of seven with three groups kept apart. The chain alone
+  // draws (no exact tries), and every valid seating must come up as often as any other.
+  std::vector<std::string> nine;
+  rules::Chart previous(3, std::vector<std::string>(3));
+  for (int k = 0; k < 9; ++k) {
+    nine.push_back(std::string(1, static_cast<char>('A' + k)));
+    previous[k / 3][k % 3] = nine.back();
+  }
+  struct Case {
+    rules::Model model;
+    long valid;
+  } cases[] = {
+      {MustCheck("前回の隣と離す", nine, Free(3, 3), &previous), 128},
+      {MustCheck("離す: A, B, C\n離す: C, D\n離す: E, F, G", {"A", "B", "C", "D", "E", "F", "G"}, Free(1, 7)), 0},
+  };
+  std::mt19937_64 source(23);
+  for (Case& c : cases) {
+    const int students = c.model.students, desks = static_cast<int>(c.model.desks.size());
+    std::vector<std::vector<int>> all;
+    std::vector<int> seat(students, -1);
+    std::vector<bool> used(desks, false);
+    Enumerate(students, desks, seat, 0, used, 0, &all);
+    std::map<rules::Arrangement, long> count;
+    for (const auto& a : all) {
+      if (rules::Keeps(c.model, a)) count[a] = 0;
+    }
+    const long valid = static_cast<long>(count.size());
+    if (c.valid > 0) {
+      ASSERT_EQ(valid, c.valid);
+    }
+    ASSERT_GT(valid, 10);
+    const long perArrangement = 20;
+    for (long k = 0; k < valid * perArrangement; ++k) {
+      rules::Arrangement a;
+      ASSERT_EQ(rules::Draw(c.model, source, &a, {0, 10}), rules::How::Chain);
+      auto it = count.find(a);
+      ASSERT_NE(it, count.end());
+      ++it->second;
+    }
+    double chi = 0;
+    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
+    const double df = static_cast<double>(valid - 1);
+    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings";
+  }
+}
+
+TEST(RulesDraw, ChainsFromTwoDifferentStartsEndAlikeOnAClassOfForty) {
+  // Where the chain began must not show in where it ends: chains from one first seating and
+  // chains from another, compared over the rows some students end in (two-sample chi-square).
+  std::vector<std::string> roster;
+  rules::Chart previous(6, std::vector<std::string>(7));
+  for (int k = 0; k < 40; ++k) {
+    roster.push_back("s" + std::to_string(k));
+    previous[k / 7][k % 7] = roster.back();
+  }
+  std::string groups = "前回の隣と離す\n前回と別の席\n";
+  for (int g = 0; g < 2; ++g) {
+    groups += "離す:";
+    for (int k = 0; k < 12; ++k) groups += (k ? ", s" : " s") + std::to_string(g * 12 + k);
+    groups += "\n";
+  }
+  const rules::Model model = MustCheck(groups, roster, Free(6, 7), &previous);
+  rules::Exact exact(model);
+  const int chains = 60;
+  const int watched[] = {0, 5, 11, 12, 30, 39};
+  std::vector<std::vector<std::array<int, 6>>> rows(2, std::vector<std::array<int, 6>>(std::size(watched)));
+  for (int start = 0; start < 2; ++start) {
+    std::mt19937_64 source(100 + start);
+    rules::Search search(model, source);
+    rules::Arrangement first;
+    while (!search.Run(1000, &first)) {
+    }
+    for (int k = 0; k < chains; ++k) {
+      rules::Chain chain(model, source, exact, first);
+      rules::Arrangement end;
+      while (!chain.Run(100000, &end)) {
+      }
+      ASSERT_TRUE(rules::Keeps(model, end));
+      for (size_t w = 0; w < std::size(watched); ++w) ++rows[start][w][model.desks[end[watched[w]]].first];
+    }
+  }
+  double chi = 0;
+  int df = 0;
+  for (size_t w = 0; w < std::size(watched); ++w) {
+    for (int r = 0; r < 6; ++r) {
+      const int a = rows[0][w][r], b = rows[1][w][r];
+      if (a + b == 0) continue;
+      chi += std::pow(a - b, 2.0) / (a + b);  // equal sample sizes
+      ++df;
+    }
+    --df;
+  }
+  EXPECT_LT(chi, df + 6 * std::sqrt(2.0 * df));
 }
 
 TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFits) {

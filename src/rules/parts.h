@@ -78,8 +78,8 @@ class Chain {
   // the chain.
   Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start);
   ~Chain();
-  // Runs up to `moves` moves; true once the chain has made its full length, with the
-  // arrangement it stands on then.
+  // Runs up to `moves` moves, and gives the arrangement it stands on; true once the chain has
+  // made its full length.
   bool Run(long moves, Arrangement* a);
   // The moves the chain makes before it is read, for this class and room.
   long Length() const;
