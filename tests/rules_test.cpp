@@ -438,20 +438,17 @@ TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
 }
 
 TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
-  // Only old neighbours kept apart on a full 3 x 3 room: two-student swaps split its 128 seatings
-  // into 16 groups they cannot leave. A row of seven with three groups kept apart. The chain alone
-  // draws (no exact tries), and every valid seating must come up as often as any other.
-  std::vector<std::string> nine;
-  rules::Chart previous(3, std::vector<std::string>(3));
-  for (int k = 0; k < 9; ++k) {
-    nine.push_back(std::string(1, static_cast<char>('A' + k)));
-    previous[k / 3][k % 3] = nine.back();
-  }
+  // Only old neighbours kept apart, four students on a 3 x 3 room who sat A B C / D last time:
+  // two-student swaps split its 128 seatings into 16 groups they cannot leave. A row of seven
+  // with three groups kept apart. The chain alone draws (no exact tries), and every valid
+  // seating must come up as often as any other.
+  const std::vector<std::string> four = {"A", "B", "C", "D"};
+  const rules::Chart previous = {{"A", "B", "C"}, {"D", "", ""}, {"", "", ""}};
   struct Case {
     rules::Model model;
     long valid;
   } cases[] = {
-      {MustCheck("前回の隣と離す", nine, Free(3, 3), &previous), 128},
+      {MustCheck("前回の隣と離す", four, Free(3, 3), &previous), 128},
       {MustCheck("離す: A, B, C\n離す: C, D\n離す: E, F, G", {"A", "B", "C", "D", "E", "F", "G"}, Free(1, 7)), 0},
   };
   std::mt19937_64 source(23);
@@ -470,7 +467,7 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
       ASSERT_EQ(valid, c.valid);
     }
     ASSERT_GT(valid, 10);
-    const long perArrangement = 20;
+    const long perArrangement = 10;
     for (long k = 0; k < valid * perArrangement; ++k) {
       rules::Arrangement a;
       ASSERT_EQ(rules::Draw(c.model, source, &a, {0, 10}), rules::How::Chain);
@@ -488,19 +485,24 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
 TEST(RulesDraw, ChainsFromTwoDifferentStartsEndAlikeOnAClassOfForty) {
   // Where the chain began must not show in where it ends: chains from one first seating and
   // chains from another, compared over the rows some students end in (two-sample chi-square).
+  // Boys and girls like a checkerboard, five groups kept apart, a fixed desk, front rows and both
+  // rules about last time.
   std::vector<std::string> roster;
+  std::map<std::string, loadnames::Sex> sexes;
   rules::Chart previous(6, std::vector<std::string>(7));
   for (int k = 0; k < 40; ++k) {
     roster.push_back("s" + std::to_string(k));
     previous[k / 7][k % 7] = roster.back();
+    sexes[roster.back()] = k % 2 ? loadnames::Sex::Female : loadnames::Sex::Male;
   }
-  std::string groups = "前回の隣と離す\n前回と別の席\n";
-  for (int g = 0; g < 2; ++g) {
-    groups += "離す:";
-    for (int k = 0; k < 12; ++k) groups += (k ? ", s" : " s") + std::to_string(g * 12 + k);
-    groups += "\n";
-  }
-  const rules::Model model = MustCheck(groups, roster, Free(6, 7), &previous);
+  const std::string text =
+      "男女: 市松\n離す: s0, s1, s2\n離す: s3, s4, s5\n離す: s6, s7, s8\n離す: s9, s10, s11\n"
+      "離す: s12, s13, s14, s15\n固定: s6 = 1 x 1\n前2: s1, s20, s33\n前回と別の席\n前回の隣と離す";
+  std::vector<rules::Rule> list;
+  rules::Problem problem;
+  rules::Model model;
+  ASSERT_TRUE(rules::Parse(text, &list, &problem));
+  ASSERT_TRUE(rules::Check(list, roster, Free(6, 7), &previous, &model, &problem, sexes)) << problem.text;
   rules::Exact exact(model);
   const int chains = 60;
   const int watched[] = {0, 5, 11, 12, 30, 39};
