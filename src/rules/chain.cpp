@@ -90,7 +90,8 @@ struct Chain::Parts {
     }
     // ok[i][j]: who[i] may sit at place[j] as far as its own rules and the rest of the class go.
     ok.assign(k * k, 1);
-    inner.assign(k, {});
+    inner.resize(k);
+    for (auto& ties : inner) ties.clear();
     for (int i = 0; i < k; ++i) {
       const int s = who[i];
       if (s < 0) continue;
@@ -104,14 +105,16 @@ struct Chain::Parts {
         for (int j = 0; j < k; ++j) ok[i * k + j] = ok[i * k + j] && board.Kept(tie, place[j], at[tie.other]);
       }
     }
-    deal.assign(k, -1);
+    deal.fill(-1);
     used.assign(k, 0);
-    ways = 0;
+    ways.clear();
     Deal(0);
     for (int i = 0; i < k; ++i) {
       if (who[i] >= 0) inBlock[who[i]] = 0;
     }
     // The arrangement the chain stands on is one of the ways, so there is always one.
+    if (ways.empty()) return;
+    const auto& chosen = ways[Uniform(source, static_cast<int>(ways.size()))];
     if (m.mixed) {
       for (int i = 0; i < k; ++i) Count(who[i], block[i], -1), Count(who[i], block[chosen[i]], 1);
     }
@@ -124,8 +127,7 @@ struct Chain::Parts {
       }
     }
   }
-  // Every way to deal occupants i.. onto the places not yet used, one of them kept uniformly
-  // (the n-th way found replaces the one kept with chance 1/n).
+  // Every way to deal occupants i.. onto the places not yet used.
   void Deal(int i) {
     const int k = static_cast<int>(block.size());
     if (i == k) {
@@ -137,7 +139,7 @@ struct Chain::Parts {
         for (int x = 0; x < k; ++x) Count(who[x], block[deal[x]], -1), Count(who[x], block[x], 1);
         if (!fits) return;
       }
-      if (Uniform(source, static_cast<int>(++ways)) == 0) chosen = deal;
+      ways.push_back(deal);
       return;
     }
     for (int j = 0; j < k; ++j) {
@@ -184,10 +186,23 @@ struct Chain::Parts {
   void Count(int s, int place, int sign) {
     const int d = board.Desk(place);
     if (s < 0 || d < 0 || m.sex[s] == 0) return;
-    const seats::Seat desk = m.desks[d];
-    for (int c = 0; c < 2; ++c) {
-      const uint64_t colouring = m.pattern == Pattern::Side ? uint64_t(c) << desk.first : uint64_t(c);
-      offs[desk.first][c] += sign * (Colour(m.pattern, desk, colouring) != m.sex[s] - 1);
+    const auto& off = offDesk[(m.sex[s] - 1) * board.deskCount + d];
+    offs[m.desks[d].first][0] += sign * off[0];
+    offs[m.desks[d].first][1] += sign * off[1];
+  }
+  // [sex * desks + desk][c]: whether a boy (sex 0) or a girl (sex 1) there is off the pattern
+  // when the row or room is coloured the c-th way.
+  std::vector<std::array<int, 2>> offDesk;
+  void CountDesks() {
+    offDesk.assign(2 * board.deskCount, {0, 0});
+    for (int sex = 0; sex < 2; ++sex) {
+      for (int d = 0; d < board.deskCount; ++d) {
+        const seats::Seat desk = m.desks[d];
+        for (int c = 0; c < 2; ++c) {
+          const uint64_t colouring = m.pattern == Pattern::Side ? uint64_t(c) << desk.first : uint64_t(c);
+          offDesk[sex * board.deskCount + d][c] = Colour(m.pattern, desk, colouring) != sex;
+        }
+      }
     }
   }
   bool Fits() const {
@@ -208,10 +223,12 @@ struct Chain::Parts {
   }
   int rows = 0, columns = 0;
   std::vector<int> deskAt;  // [row * columns + column]: the desk there, -1 for none
-  std::vector<int> block, who, deal, chosen, picked;
+  static constexpr int kMostBlock = 4;
+  std::vector<int> block, who, picked;
+  std::array<int, kMostBlock> deal{};
+  std::vector<std::array<int, kMostBlock>> ways;
   std::vector<char> ok, used;
   std::vector<std::vector<std::pair<int, const Board::Tie*>>> inner;  // per occupant: ties to earlier ones
-  long ways = 0;
 };
 
 Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start)
@@ -225,6 +242,7 @@ Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrang
     p.rows = std::max(p.rows, r + 1);
     p.columns = std::max(p.columns, c + 1);
   }
+  p.CountDesks();
   p.CountAll();
   p.deskAt.assign(p.rows * p.columns, -1);
   for (int d = 0; d < p.board.deskCount; ++d) p.deskAt[m.desks[d].first * p.columns + m.desks[d].second] = d;
