@@ -46,6 +46,7 @@ std::string Group(int first, int count, int step = 1) {
 struct Case {
   const char* what;
   std::string text;
+  bool chained = false;  // drawn by the chain: measured by --mixing
 };
 
 // For each student, how often it sat in each row: rows[student * 6 + row].
@@ -137,24 +138,21 @@ int main(int argc, char** argv) {
       {"five apart groups", fiveGroups},
       {"checkerboard + five apart groups", "男女: 市松\n" + fiveGroups},
       {"checkerboard, fixed, front, last time", "男女: 市松\n固定: s0 = 4 x 1\n前2: " + Names({2, 3, 5}) + "\n前回と別の席"},
-      {"columns + window set + beside", "男女: 列\n席 窓側 = 列7\n窓側: s4, s9\n隣: s1, s2\n近く: s3, s8"},
+      {"columns + window set + beside", "男女: 列\n席 窓側 = 列7\n窓側: s4, s9\n隣: s1, s2\n近く: s3, s8", true},
       {"side by side + rows 1-2 + apart2", "男女: 横\n行1-2: s1, s3, s5\n離す2: " + Group(20, 5)},
       {"21 in front 3 + last time", "前3: " + Group(0, 21) + "\n前回と別の席"},
-      {"new neighbours + new seat", "前回の隣と離す\n前回と別の席"},
+      {"new neighbours + new seat", "前回の隣と離す\n前回と別の席", true},
       {"checkerboard, 5 apart, fixed, front, last", "男女: 市松\n" + fiveGroups + "固定: s6 = 1 x 1\n前2: " +
-                                                         Names({1, 20, 33}) + "\n前回と別の席\n前回の隣と離す"},
-      {"one apart group of 12", "離す: " + Group(0, 12)},
-      {"two apart groups of 12", "離す: " + Group(0, 12) + "\n離す: " + Group(12, 12)},
-      {"14 overlapping apart groups of 8", overlapping},
+                                                         Names({1, 20, 33}) + "\n前回と別の席\n前回の隣と離す", true},
+      {"one apart group of 12", "離す: " + Group(0, 12), true},
+      {"two apart groups of 12", "離す: " + Group(0, 12) + "\n離す: " + Group(12, 12), true},
+      {"14 overlapping apart groups of 8", overlapping, true},
       {"13 apart (impossible)", "離す: " + Group(0, 13)},
   };
   if (argc > 1 && std::string(argv[1]) == "--mixing") {
     std::vector<Case> chained;
     for (const Case& c : cases) {
-      if (c.text.find("前回の隣") != std::string::npos || c.text.find(Group(0, 12)) != std::string::npos ||
-          c.text == overlapping || c.text.find("列\n") != std::string::npos) {
-        chained.push_back(c);
-      }
+      if (c.chained) chained.push_back(c);
     }
     return Mixing(chained, roster, grid, previous, sexes);
   }
