@@ -449,7 +449,7 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
     long valid;
   } cases[] = {
       {MustCheck("前回の隣と離す", four, Free(3, 3), &previous), 128},
-      {MustCheck("離す: A, B, C\n離す: C, D\n離す: E, F, G", {"A", "B", "C", "D", "E", "F", "G"}, Free(1, 7)), 0},
+      {MustCheck("離す: A, B, C\n離す: C, D, E\n離す: E, F, G", {"A", "B", "C", "D", "E", "F", "G"}, Free(1, 7)), 112},
   };
   std::mt19937_64 source(23);
   for (Case& c : cases) {
@@ -463,10 +463,7 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
       if (rules::Keeps(c.model, a)) count[a] = 0;
     }
     const long valid = static_cast<long>(count.size());
-    if (c.valid > 0) {
-      ASSERT_EQ(valid, c.valid);
-    }
-    ASSERT_GT(valid, 10);
+    ASSERT_EQ(valid, c.valid);
     const long perArrangement = 10;
     for (long k = 0; k < valid * perArrangement; ++k) {
       rules::Arrangement a;
