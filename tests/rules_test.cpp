@@ -440,8 +440,8 @@ TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
 TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
   // Only old neighbours kept apart, four students on a 3 x 3 room who sat A B C / D last time:
   // two-student swaps split its 128 seatings into 16 groups they cannot leave. A row of seven
-  // with three groups kept apart. The chain alone draws (no exact tries), and every valid
-  // seating must come up as often as any other.
+  // with three groups kept apart. Chains all started from one seating must end on every valid
+  // seating as often as on any other.
   const std::vector<std::string> four = {"A", "B", "C", "D"};
   const rules::Chart previous = {{"A", "B", "C"}, {"D", "", ""}, {"", "", ""}};
   struct Case {
@@ -464,10 +464,19 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
     }
     const long valid = static_cast<long>(count.size());
     ASSERT_EQ(valid, c.valid);
+    // Every chain from one and the same first seating, so that only the chain's own moves can
+    // spread the draws over all the seatings.
+    rules::Arrangement first;
+    rules::Search search(c.model, source);
+    while (!search.Run(1000, &first)) {
+    }
+    rules::Exact exact(c.model);
     const long perArrangement = 10;
     for (long k = 0; k < valid * perArrangement; ++k) {
+      rules::Chain chain(c.model, source, exact, first);
       rules::Arrangement a;
-      ASSERT_EQ(rules::Draw(c.model, source, &a, {0, 10}), rules::How::Chain);
+      while (!chain.Run(100000, &a)) {
+      }
       auto it = count.find(a);
       ASSERT_NE(it, count.end());
       ++it->second;
