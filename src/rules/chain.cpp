@@ -134,9 +134,13 @@ struct Chain::Parts {
       if (m.mixed) {
         // Whether some colouring still fits depends on the whole class: the counts off the
         // pattern, moved for the block's students alone and put back.
-        for (int x = 0; x < k; ++x) Count(who[x], block[x], -1), Count(who[x], block[deal[x]], 1);
+        for (int x = 0; x < k; ++x) {
+          if (deal[x] != x) Count(who[x], block[x], -1), Count(who[x], block[deal[x]], 1);
+        }
         const bool fits = Fits();
-        for (int x = 0; x < k; ++x) Count(who[x], block[deal[x]], -1), Count(who[x], block[x], 1);
+        for (int x = 0; x < k; ++x) {
+          if (deal[x] != x) Count(who[x], block[deal[x]], -1), Count(who[x], block[x], 1);
+        }
         if (!fits) return;
       }
       ways.push_back(deal);
