@@ -5,8 +5,8 @@
 #                        then the desktop tests again under the sanitizers (the asan step)
 #   ./corvale.sh asan    the desktop tests built with AddressSanitizer + UndefinedBehaviorSanitizer
 #                        (leak checks on) in build-asan
-#   ./corvale.sh bench   build and print start-up time, peak memory and the frame-cost tables,
-#                        the desktop's and then the browser edition's in headless Chromium,
+#   ./corvale.sh bench   build and print the seating rules' draw times, start-up time, peak memory
+#                        and the frame-cost tables, the desktop's and then the browser edition's in headless Chromium,
 #                        with the page's frames a second and its time to the first picture
 #   ./corvale.sh web     install what is missing, build the browser edition build-web/corvale.html
 #                        and the installable site build-web/site/ for a static web host
@@ -109,6 +109,8 @@ case "${1:-}" in
   bench)
     WITH_WEB=1 install_packages
     build
+    # How long a class of forty takes to draw under rules a teacher would write.
+    ./build/rules_bench
     # Start-up and memory in a real (virtual) X window, against a bare SDL + GL window.
     (cd classroom && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
       ../build/startup_bench ../build/bare_window ../build/corvale_firstframe 15)

@@ -1,14 +1,17 @@
 // Time to draw an arrangement for a class of forty on 6 x 7 desks under rules a teacher would
-// write: the median and slowest of three draws per case, and how each was drawn. Run by
-// `./corvale.sh bench`.
+// write: the median and slowest of five draws per case, and how each was drawn. Run by
+// `./corvale.sh bench`. With --mixing: how soon the chain forgets where it began, which is what
+// its length rests on.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "rules/parts.h"
 #include "rules/rules.h"
 
 namespace {
@@ -40,7 +43,79 @@ std::string Group(int first, int count, int step = 1) {
 
 }  // namespace
 
-int main() {
+struct Case {
+  const char* what;
+  std::string text;
+  bool chained = false;  // drawn by the chain: measured by --mixing
+};
+
+// For each student, how often it sat in each row: rows[student * 6 + row].
+using Rows = std::vector<double>;
+
+// Chains of the given length from one start, each with its own seed; where they end, by rows.
+Rows Ends(const rules::Model& model, const rules::Arrangement& start, int chains, long moves, uint64_t seed) {
+  Rows rows(model.students * 6, 0);
+  for (int k = 0; k < chains; ++k) {
+    std::mt19937_64 source(seed + k);
+    rules::Exact exact(model);
+    rules::Chain chain(model, source, exact, start);
+    rules::Arrangement end;
+    long done = 0;
+    while (done < moves) {
+      const long now = std::min(moves - done, 4096L);
+      chain.Run(now, &end);
+      done += now;
+    }
+    // Run stops at the chain's own length; read the state it stands on by running nothing more.
+    chain.Run(0, &end);
+    for (int s = 0; s < model.students; ++s) rows[s * 6 + model.desks[end[s]].first] += 1.0 / chains;
+  }
+  return rows;
+}
+
+// The mean over students of the total variation distance between their rows in a and in b.
+double Distance(const Rows& a, const Rows& b) {
+  double sum = 0;
+  for (size_t k = 0; k < a.size(); ++k) sum += std::abs(a[k] - b[k]);
+  return sum / 2 / (a.size() / 6);
+}
+
+int Mixing(const std::vector<Case>& cases, const std::vector<std::string>& roster, const seats::Grid& grid,
+           const rules::Chart& previous, const std::map<std::string, loadnames::Sex>& sexes) {
+  // Two chains' starts far apart (two different first seatings of the search): after t moves,
+  // the rows the students sit in from one start against those from the other. Once the chain
+  // has forgotten its start, the distance falls to what the finite number of chains leaves.
+  const int chains = 150;
+  std::printf("mean distance between the rows from two starts, %d chains each, by moves per place\n", chains);
+  std::printf("%-36s", "rules");
+  const int sweeps[] = {4, 16, 64, 256, 500};  // the chain stops at 500, its length
+  for (int w : sweeps) std::printf(" %7d", w);
+  std::printf("\n");
+  for (const Case& c : cases) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    rules::Model model;
+    if (!rules::Parse(c.text, &list, &problem) || !rules::Check(list, roster, grid, &previous, &model, &problem, sexes)) continue;
+    rules::Arrangement starts[2];
+    for (int k = 0; k < 2; ++k) {
+      std::mt19937_64 source(77 + k);
+      rules::Search search(model, source);
+      while (!search.Run(1000, &starts[k])) {
+      }
+    }
+    std::printf("%-36s", c.what);
+    const long places = std::max<long>(model.students, model.desks.size());
+    for (int w : sweeps) {
+      const double d = Distance(Ends(model, starts[0], chains, w * places, 1000), Ends(model, starts[1], chains, w * places, 5000));
+      std::printf(" %7.3f", d);
+      std::fflush(stdout);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
   const std::vector<std::string> roster = Roster();
   const seats::Grid grid(6, std::vector<int64_t>(7, seats::pl));
   const rules::Chart previous = Previous();
@@ -58,23 +133,29 @@ int main() {
   }
   const std::string fiveGroups = "離す: " + Group(0, 3) + "\n離す: " + Group(3, 3) + "\n離す: " + Group(6, 3) +
                                  "\n離す: " + Group(9, 3) + "\n離す: " + Group(12, 4) + "\n";
-  struct Case {
-    const char* what;
-    std::string text;
-  } cases[] = {
+  const std::vector<Case> cases = {
       {"front, back, fixed, one apart group", "前2: " + Names({1, 2, 3, 4}) + "\n後: s5\n固定: s6 = 1 x 1\n離す: " + Group(10, 5)},
       {"five apart groups", fiveGroups},
       {"checkerboard + five apart groups", "男女: 市松\n" + fiveGroups},
       {"checkerboard, fixed, front, last time", "男女: 市松\n固定: s0 = 4 x 1\n前2: " + Names({2, 3, 5}) + "\n前回と別の席"},
-      {"columns + window set + beside", "男女: 列\n席 窓側 = 列7\n窓側: s4, s9\n隣: s1, s2\n近く: s3, s8"},
+      {"columns + window set + beside", "男女: 列\n席 窓側 = 列7\n窓側: s4, s9\n隣: s1, s2\n近く: s3, s8", true},
       {"side by side + rows 1-2 + apart2", "男女: 横\n行1-2: s1, s3, s5\n離す2: " + Group(20, 5)},
       {"21 in front 3 + last time", "前3: " + Group(0, 21) + "\n前回と別の席"},
-      {"new neighbours + new seat", "前回の隣と離す\n前回と別の席"},
-      {"one apart group of 12", "離す: " + Group(0, 12)},
-      {"two apart groups of 12", "離す: " + Group(0, 12) + "\n離す: " + Group(12, 12)},
-      {"14 overlapping apart groups of 8", overlapping},
+      {"new neighbours + new seat", "前回の隣と離す\n前回と別の席", true},
+      {"checkerboard, 5 apart, fixed, front, last", "男女: 市松\n" + fiveGroups + "固定: s6 = 1 x 1\n前2: " +
+                                                         Names({1, 20, 33}) + "\n前回と別の席\n前回の隣と離す", true},
+      {"one apart group of 12", "離す: " + Group(0, 12), true},
+      {"two apart groups of 12", "離す: " + Group(0, 12) + "\n離す: " + Group(12, 12), true},
+      {"14 overlapping apart groups of 8", overlapping, true},
       {"13 apart (impossible)", "離す: " + Group(0, 13)},
   };
+  if (argc > 1 && std::string(argv[1]) == "--mixing") {
+    std::vector<Case> chained;
+    for (const Case& c : cases) {
+      if (c.chained) chained.push_back(c);
+    }
+    return Mixing(chained, roster, grid, previous, sexes);
+  }
   std::printf("%-40s %10s %10s  %s\n", "rules (40 students, 6 x 7)", "median ms", "max ms", "drawn by");
   std::mt19937_64 source(2024);
   for (const Case& c : cases) {
@@ -86,7 +167,7 @@ int main() {
     }
     std::vector<double> ms;
     std::map<std::string, int> how;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 5; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
       rules::Model model;
       std::string by;

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <random>
 
 #include "outputf/outputf.h"
+#include "rules/parts.h"
 #include "support/scratch.h"
 
 namespace {
@@ -433,6 +435,111 @@ TEST(RulesDraw, TheSearchedAnswerIsWalkedUntilEveryValidArrangementIsAsLikely) {
   double chi = 0;
   for (const auto& [a, n] : count) chi += std::pow(n - 30.0, 2) / 30.0;
   EXPECT_LT(chi, 95 + 6 * std::sqrt(2 * 95.0));
+}
+
+TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
+  // Only old neighbours kept apart, four students on a 3 x 3 room who sat A B C / D last time:
+  // two-student swaps split its 128 seatings into 16 groups they cannot leave. A row of seven
+  // with three groups kept apart. Chains all started from one seating must end on every valid
+  // seating as often as on any other.
+  const std::vector<std::string> four = {"A", "B", "C", "D"};
+  const rules::Chart previous = {{"A", "B", "C"}, {"D", "", ""}, {"", "", ""}};
+  struct Case {
+    rules::Model model;
+    long valid;
+  } cases[] = {
+      {MustCheck("前回の隣と離す", four, Free(3, 3), &previous), 128},
+      {MustCheck("離す: A, B, C\n離す: C, D, E\n離す: E, F, G", {"A", "B", "C", "D", "E", "F", "G"}, Free(1, 7)), 112},
+  };
+  std::mt19937_64 source(23);
+  for (Case& c : cases) {
+    const int students = c.model.students, desks = static_cast<int>(c.model.desks.size());
+    std::vector<std::vector<int>> all;
+    std::vector<int> seat(students, -1);
+    std::vector<bool> used(desks, false);
+    Enumerate(students, desks, seat, 0, used, 0, &all);
+    std::map<rules::Arrangement, long> count;
+    for (const auto& a : all) {
+      if (rules::Keeps(c.model, a)) count[a] = 0;
+    }
+    const long valid = static_cast<long>(count.size());
+    ASSERT_EQ(valid, c.valid);
+    // Every chain from one and the same first seating, so that only the chain's own moves can
+    // spread the draws over all the seatings.
+    rules::Arrangement first;
+    rules::Search search(c.model, source);
+    while (!search.Run(1000, &first)) {
+    }
+    rules::Exact exact(c.model);
+    const long perArrangement = 10;
+    for (long k = 0; k < valid * perArrangement; ++k) {
+      rules::Chain chain(c.model, source, exact, first);
+      rules::Arrangement a;
+      while (!chain.Run(100000, &a)) {
+      }
+      auto it = count.find(a);
+      ASSERT_NE(it, count.end());
+      ++it->second;
+    }
+    double chi = 0;
+    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
+    const double df = static_cast<double>(valid - 1);
+    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings";
+  }
+}
+
+TEST(RulesDraw, ChainsFromTwoDifferentStartsEndAlikeOnAClassOfForty) {
+  // Where the chain began must not show in where it ends: chains from one first seating and
+  // chains from another, compared over the rows some students end in (two-sample chi-square).
+  // Boys and girls like a checkerboard, five groups kept apart, a fixed desk, front rows and both
+  // rules about last time.
+  std::vector<std::string> roster;
+  std::map<std::string, loadnames::Sex> sexes;
+  rules::Chart previous(6, std::vector<std::string>(7));
+  for (int k = 0; k < 40; ++k) {
+    roster.push_back("s" + std::to_string(k));
+    previous[k / 7][k % 7] = roster.back();
+    sexes[roster.back()] = k % 2 ? loadnames::Sex::Female : loadnames::Sex::Male;
+  }
+  const std::string text =
+      "男女: 市松\n離す: s0, s1, s2\n離す: s3, s4, s5\n離す: s6, s7, s8\n離す: s9, s10, s11\n"
+      "離す: s12, s13, s14, s15\n固定: s6 = 1 x 1\n前2: s1, s20, s33\n前回と別の席\n前回の隣と離す";
+  std::vector<rules::Rule> list;
+  rules::Problem problem;
+  rules::Model model;
+  ASSERT_TRUE(rules::Parse(text, &list, &problem));
+  ASSERT_TRUE(rules::Check(list, roster, Free(6, 7), &previous, &model, &problem, sexes)) << problem.text;
+  rules::Exact exact(model);
+  const int chains = 60;
+  const int watched[] = {0, 5, 11, 12, 30, 39};
+  std::vector<std::vector<std::array<int, 6>>> rows(2, std::vector<std::array<int, 6>>(std::size(watched)));
+  for (int start = 0; start < 2; ++start) {
+    std::mt19937_64 source(100 + start);
+    rules::Search search(model, source);
+    rules::Arrangement first;
+    while (!search.Run(1000, &first)) {
+    }
+    for (int k = 0; k < chains; ++k) {
+      rules::Chain chain(model, source, exact, first);
+      rules::Arrangement end;
+      while (!chain.Run(100000, &end)) {
+      }
+      ASSERT_TRUE(rules::Keeps(model, end));
+      for (size_t w = 0; w < std::size(watched); ++w) ++rows[start][w][model.desks[end[watched[w]]].first];
+    }
+  }
+  double chi = 0;
+  int df = 0;
+  for (size_t w = 0; w < std::size(watched); ++w) {
+    for (int r = 0; r < 6; ++r) {
+      const int a = rows[0][w][r], b = rows[1][w][r];
+      if (a + b == 0) continue;
+      chi += std::pow(a - b, 2.0) / (a + b);  // equal sample sizes
+      ++df;
+    }
+    --df;
+  }
+  EXPECT_LT(chi, df + 6 * std::sqrt(2.0 * df));
 }
 
 TEST(RulesDraw, TheSearchKeepsEveryRuleWhenRejectionGivesUpAndKnowsWhenNothingFits) {

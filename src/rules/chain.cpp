@@ -1,22 +1,28 @@
-// A Markov chain for the rules that rejection cannot meet in time.
+// A Markov chain for the rules that the exact draw cannot meet in time.
 //
-// The chain walks over every arrangement of the students on the places (the desks, and one place
-// for each student left without a desk) and, with a Mixed rule, every colouring. Each broken
-// condition costs one: a student on a desk its rules forbid, an old desk, a pair too close, a pair
-// not together, each student off the pattern beyond the fewest possible. A move swaps the
-// occupants of two places chosen uniformly, or flips the colouring (a row's start for Side); it
-// is taken with probability min(1, e^(-kBeta * change in cost)) (Metropolis). Moves are
-// symmetric, so the chain is reversible and its stationary law is proportional to
-// e^(-kBeta * cost). Every arrangement is reached from every other by swaps, and every swap has a
-// positive chance, so the chain reaches every arrangement; rejected moves make it aperiodic. All
-// arrangements that keep every rule cost zero, so among them the stationary law is exactly
-// uniform. The answer is read at fixed checkpoints after a burn-in of kSweeps * places^2 moves:
-// the first checkpoint that keeps every rule (kept with probability 1/k when k colourings fit, as
-// in the exact draw). The burn-in is long next to the time the chain takes to forget where it
-// began on a class of forty (tests compare independent chains and full enumerations), but it is a
-// finite walk, so the result is nearly, not exactly, uniform.
+// It walks over the arrangements that keep every rule only, from one the search found. Each move
+// is one of two kinds, chosen with fixed chances:
+// - a block move: a few places are chosen whatever the arrangement (2, 3 or 4 places anywhere,
+//   desks or the places of students without one, or the desks of a 2 x 2, 1 x 3 or 3 x 1 window),
+//   and their occupants are dealt out again among them uniformly over every way that keeps every
+//   rule, the rest of the class staying where it is (a heat-bath move; a two-student swap is the
+//   smallest case). The ways open from an arrangement are the same as from any arrangement they
+//   lead to, so going from x to y is as likely as going from y to x.
+// - an independence move: one fresh proposal of the exact draw (or, where that draw cannot be
+//   used, a uniformly shuffled class), taken when it keeps every rule. Every arrangement that
+//   keeps every rule is proposed with one and the same chance, whatever the chain stands on, so
+//   this move is symmetric too, and it reaches every such arrangement in one step.
+// Both kinds are symmetric, so the uniform law over the arrangements that keep every rule is left
+// unchanged; the independence moves make the chain reach every such arrangement from every other
+// and, as the chain may stay where it is, aperiodic. So it tends to the uniform law.
+// It is read after a fixed number of moves, kSweeps per place, never when some condition is first
+// met, which would favour some arrangements. kSweeps rests on `rules_bench --mixing`: on a class
+// of forty under the chain's files of the benchmark, chains from two different starts end with
+// the students in rows that differ no more than the number of chains explains after 64 to 256
+// moves per place; kSweeps is twice the larger. A finite walk still remembers its start a little:
+// the result is nearly, not exactly, uniform.
 #include <algorithm>
-#include <cmath>
+#include <array>
 
 #include "rules/parts.h"
 
@@ -24,198 +30,244 @@ namespace rules {
 
 namespace {
 
-constexpr double kBeta = 3.0;
-constexpr long kSweeps = 400;
+constexpr long kSweeps = 500;
+constexpr int kIndependenceEvery = 16;  // one move in this many is an independence move
 
 }  // namespace
 
 struct Chain::Parts {
-  Parts(const Model& model, std::mt19937_64& random) : m(model), source(random) {}
+  Parts(const Model& model, std::mt19937_64& random, Exact& e) : board(model), m(model), source(random), exact(e) {}
+  Board board;
   const Model& m;
   std::mt19937_64& source;
-  int deskCount = 0, places = 0, rows = 0;
-  std::vector<int> at;        // per student: its place
-  std::vector<int> occupant;  // per place: its student, -1 for an empty desk
-  std::vector<std::vector<int>> apart, far, close;  // per student: indices into the pair lists
-  std::vector<std::vector<bool>> allowedDesk;        // per must-seat student
-  uint64_t colouring = 0;
-  int off = 0;
-  long steps = 0, burnIn = 0, every = 0;
-  double accept[8] = {};
+  Exact& exact;
+  std::vector<int> at, occupant, order;
+  std::vector<char> inBlock;
+  Arrangement desks, proposal;
+  long moves = 0, length = 0;
 
-  int Desk(int s) const { return at[s] < deskCount ? at[s] : -1; }
-
-  int Unary(int s) const {
-    const int d = Desk(s);
-    if (d < 0) return m.mustSeat[s] ? 1 : 0;
-    int cost = 0;
-    if (m.mustSeat[s] && !allowedDesk[s][d]) ++cost;
-    for (int x : m.avoid[s]) cost += x == d;
-    return cost;
-  }
-  int PairCost(int kind, int k) const {
-    if (kind == 0) {
-      const auto [s, t] = m.apart[k];
-      const int a = Desk(s), b = Desk(t);
-      return a >= 0 && b >= 0 && Neighbours(m.desks[a], m.desks[b]);
+  void Set(const Arrangement& a) {
+    occupant.assign(board.places, -1);
+    at.assign(m.students, -1);
+    int spare = board.deskCount;
+    for (int s = 0; s < m.students; ++s) {
+      at[s] = a[s] >= 0 ? a[s] : spare++;
+      occupant[at[s]] = s;
     }
-    if (kind == 1) {
-      const Pair& p = m.far[k];
-      const int a = Desk(p.a), b = Desk(p.b);
-      return a >= 0 && b >= 0 && Steps(m.desks[a], m.desks[b]) <= p.reach;
-    }
-    const Close& c = m.together[k];
-    const int a = Desk(c.a), b = Desk(c.b);
-    if (a < 0 || b < 0) return 1;
-    const seats::Seat x = m.desks[a], y = m.desks[b];
-    return c.side ? !(x.first == y.first && std::abs(x.second - y.second) == 1) : !Neighbours(x, y);
-  }
-  // The cost around students s and t (t may be -1), each pair counted once.
-  int Around(int s, int t) const {
-    int cost = 0;
-    for (int u : {s, t}) {
-      if (u < 0) continue;
-      cost += Unary(u);
-      const std::vector<int>* lists[3] = {&apart[u], &far[u], &close[u]};
-      for (int kind = 0; kind < 3; ++kind) {
-        for (int k : *lists[kind]) {
-          if (u == t && Involves(kind, k, s)) continue;
-          cost += PairCost(kind, k);
-        }
-      }
-    }
-    return cost;
-  }
-  bool Involves(int kind, int k, int s) const {
-    if (kind == 0) return m.apart[k].first == s || m.apart[k].second == s;
-    if (kind == 1) return m.far[k].a == s || m.far[k].b == s;
-    return m.together[k].a == s || m.together[k].b == s;
-  }
-  int OffOf(int s) const {
-    const int d = Desk(s);
-    if (d < 0 || m.sex.empty() || m.sex[s] == 0) return 0;
-    return Colour(m.pattern, m.desks[d], colouring) != m.sex[s] - 1;
-  }
-  int SexCost(int o) const { return m.mixed ? std::max(0, o - m.offPattern) : 0; }
-  bool Take(int change) {
-    if (change <= 0) return true;
-    const double p = change < 8 ? accept[change] : std::exp(-kBeta * change);
-    return std::uniform_real_distribution<double>(0, 1)(source) < p;
-  }
-  int Cost() const {
-    int cost = SexCost(off);
-    for (int s = 0; s < m.students; ++s) cost += Unary(s);
-    for (size_t k = 0; k < m.apart.size(); ++k) cost += PairCost(0, static_cast<int>(k));
-    for (size_t k = 0; k < m.far.size(); ++k) cost += PairCost(1, static_cast<int>(k));
-    for (size_t k = 0; k < m.together.size(); ++k) cost += PairCost(2, static_cast<int>(k));
-    return cost;
-  }
-  int cost = 0;
-
-  void Swap(int p, int q) {
-    const int s = occupant[p], t = occupant[q];
-    if (s >= 0) at[s] = q;
-    if (t >= 0) at[t] = p;
-    std::swap(occupant[p], occupant[q]);
+    desks = a;
   }
 
-  void Move() {
-    ++steps;
-    if (m.mixed && Uniform(source, places) == 0) {
-      const uint64_t old = colouring;
-      colouring ^= m.pattern == Pattern::Side ? uint64_t{1} << Uniform(source, std::min(rows, 62)) : 1;
-      int o = 0;
-      for (int s = 0; s < m.students; ++s) o += OffOf(s);
-      const int change = SexCost(o) - SexCost(off);
-      if (Take(change)) {
-        off = o;
-        cost += change;
-      } else {
-        colouring = old;
+  void Independence() {
+    if (exact.Usable()) {
+      if (exact.Try(source, &proposal) && Keeps(m, proposal)) {
+        Set(proposal);
+        CountAll();
       }
       return;
     }
-    const int p = Uniform(source, places), q = Uniform(source, places);
-    const int s = occupant[p], t = occupant[q];
-    if (p == q || (s < 0 && t < 0)) return;
-    const int a = s >= 0 ? s : t, b = s >= 0 ? t : -1;
-    const int before = Around(a, b), offBefore = (a >= 0 ? OffOf(a) : 0) + (b >= 0 ? OffOf(b) : 0);
-    Swap(p, q);
-    const int offAfter = OffOf(a) + (b >= 0 ? OffOf(b) : 0);
-    const int o = off + offAfter - offBefore;
-    const int change = Around(a, b) - before + SexCost(o) - SexCost(off);
-    if (Take(change)) {
-      off = o;
-      cost += change;
-    } else {
-      Swap(p, q);
+    std::vector<int> shuffled(board.places, -1);
+    for (int s = 0; s < m.students; ++s) shuffled[s] = s;
+    std::shuffle(shuffled.begin(), shuffled.end(), source);
+    proposal.assign(m.students, -1);
+    for (int p = 0; p < board.places; ++p) {
+      if (shuffled[p] >= 0) proposal[shuffled[p]] = board.Desk(p);
+    }
+    if (Keeps(m, proposal)) {
+      Set(proposal);
+      CountAll();
     }
   }
+
+  // Deals the occupants of these places out again, uniformly over the ways that keep every rule.
+  void Block(const std::vector<int>& place) {
+    const int k = static_cast<int>(place.size());
+    if (k < 2) return;
+    block.assign(place.begin(), place.end());
+    who.resize(k);
+    for (int i = 0; i < k; ++i) {
+      who[i] = occupant[place[i]];
+      if (who[i] >= 0) inBlock[who[i]] = static_cast<char>(i + 1);
+    }
+    // ok[i][j]: who[i] may sit at place[j] as far as its own rules and the rest of the class go.
+    ok.assign(k * k, 1);
+    inner.resize(k);
+    for (auto& ties : inner) ties.clear();
+    for (int i = 0; i < k; ++i) {
+      const int s = who[i];
+      if (s < 0) continue;
+      for (int j = 0; j < k; ++j) ok[i * k + j] = board.fits[s][place[j]];
+      for (const Board::Tie& tie : board.ties[s]) {
+        if (inBlock[tie.other]) {
+          const int j = inBlock[tie.other] - 1;
+          if (j < i) inner[i].push_back({j, &tie});
+          continue;
+        }
+        for (int j = 0; j < k; ++j) ok[i * k + j] = ok[i * k + j] && board.Kept(tie, place[j], at[tie.other]);
+      }
+    }
+    deal.fill(-1);
+    used.assign(k, 0);
+    ways.clear();
+    Deal(0);
+    for (int i = 0; i < k; ++i) {
+      if (who[i] >= 0) inBlock[who[i]] = 0;
+    }
+    // The arrangement the chain stands on is one of the ways, so there is always one.
+    if (ways.empty()) return;
+    const auto& chosen = ways[Uniform(source, static_cast<int>(ways.size()))];
+    if (m.mixed) {
+      for (int i = 0; i < k; ++i) Count(who[i], block[i], -1), Count(who[i], block[chosen[i]], 1);
+    }
+    for (int i = 0; i < k; ++i) {
+      const int to = block[chosen[i]];
+      occupant[to] = who[i];
+      if (who[i] >= 0) {
+        at[who[i]] = to;
+        desks[who[i]] = board.Desk(to);
+      }
+    }
+  }
+  // Every way to deal occupants i.. onto the places not yet used.
+  void Deal(int i) {
+    const int k = static_cast<int>(block.size());
+    if (i == k) {
+      if (m.mixed) {
+        // Whether some colouring still fits depends on the whole class: the counts off the
+        // pattern, moved for the block's students alone and put back.
+        for (int x = 0; x < k; ++x) {
+          if (deal[x] != x) Count(who[x], block[x], -1), Count(who[x], block[deal[x]], 1);
+        }
+        const bool fits = Fits();
+        for (int x = 0; x < k; ++x) {
+          if (deal[x] != x) Count(who[x], block[deal[x]], -1), Count(who[x], block[x], 1);
+        }
+        if (!fits) return;
+      }
+      ways.push_back(deal);
+      return;
+    }
+    for (int j = 0; j < k; ++j) {
+      if (used[j] || !ok[i * k + j]) continue;
+      bool keeps = true;
+      for (const auto& [e, tie] : inner[i]) {
+        if (!(keeps = board.Kept(*tie, block[j], block[deal[e]]))) break;
+      }
+      if (!keeps) continue;
+      used[j] = 1;
+      deal[i] = j;
+      Deal(i + 1);
+      used[j] = 0;
+    }
+  }
+  // k places chosen uniformly, k = 2, 3 or 4; or the desks of a window of 2 x 2, 1 x 3 or 3 x 1
+  // desks placed uniformly in the room. Either way the choice does not depend on the arrangement.
+  void Block() {
+    std::vector<int>& place = picked;
+    place.clear();
+    if (Uniform(source, 2) == 0) {
+      const int k = std::min(board.places, 2 + Uniform(source, 3));
+      for (int i = 0; i < k; ++i) {
+        std::swap(order[i], order[i + Uniform(source, board.places - i)]);
+        place.push_back(order[i]);
+      }
+    } else {
+      static constexpr int kShapes[3][2] = {{2, 2}, {1, 3}, {3, 1}};
+      const auto& shape = kShapes[Uniform(source, 3)];
+      const int top = Uniform(source, std::max(1, rows - shape[0] + 1));
+      const int left = Uniform(source, std::max(1, columns - shape[1] + 1));
+      for (int r = top; r < std::min(rows, top + shape[0]); ++r) {
+        for (int c = left; c < std::min(columns, left + shape[1]); ++c) {
+          if (deskAt[r * columns + c] >= 0) place.push_back(deskAt[r * columns + c]);
+        }
+      }
+    }
+    Block(place);
+  }
+  // Boys and girls: offs[row][c], the students of that row off the pattern if the row is
+  // coloured the c-th way (for Side, the row starting either way; otherwise the whole room
+  // coloured either way).
+  std::vector<std::array<int, 2>> offs;
+  void Count(int s, int place, int sign) {
+    const int d = board.Desk(place);
+    if (s < 0 || d < 0 || m.sex[s] == 0) return;
+    const auto& off = offDesk[(m.sex[s] - 1) * board.deskCount + d];
+    offs[m.desks[d].first][0] += sign * off[0];
+    offs[m.desks[d].first][1] += sign * off[1];
+  }
+  // [sex * desks + desk][c]: whether a boy (sex 0) or a girl (sex 1) there is off the pattern
+  // when the row or room is coloured the c-th way.
+  std::vector<std::array<int, 2>> offDesk;
+  void CountDesks() {
+    offDesk.assign(2 * board.deskCount, {0, 0});
+    for (int sex = 0; sex < 2; ++sex) {
+      for (int d = 0; d < board.deskCount; ++d) {
+        const seats::Seat desk = m.desks[d];
+        for (int c = 0; c < 2; ++c) {
+          const uint64_t colouring = m.pattern == Pattern::Side ? uint64_t(c) << desk.first : uint64_t(c);
+          offDesk[sex * board.deskCount + d][c] = Colour(m.pattern, desk, colouring) != sex;
+        }
+      }
+    }
+  }
+  bool Fits() const {
+    int a = 0, b = 0;
+    for (const auto& row : offs) {
+      if (m.pattern == Pattern::Side) {
+        a += std::min(row[0], row[1]);
+      } else {
+        a += row[0], b += row[1];
+      }
+    }
+    return a <= m.offPattern || (m.pattern != Pattern::Side && b <= m.offPattern);
+  }
+  void CountAll() {
+    offs.assign(rows, {0, 0});
+    if (!m.mixed) return;
+    for (int s = 0; s < m.students; ++s) Count(s, at[s], 1);
+  }
+  int rows = 0, columns = 0;
+  std::vector<int> deskAt;  // [row * columns + column]: the desk there, -1 for none
+  static constexpr int kMostBlock = 4;
+  std::vector<int> block, who, picked;
+  std::array<int, kMostBlock> deal{};
+  std::vector<std::array<int, kMostBlock>> ways;
+  std::vector<char> ok, used;
+  std::vector<std::vector<std::pair<int, const Board::Tie*>>> inner;  // per occupant: ties to earlier ones
 };
 
-Chain::Chain(const Model& m, std::mt19937_64& source) : parts_(new Parts(m, source)) {
+Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start)
+    : parts_(new Parts(m, source, exact)) {
   Parts& p = *parts_;
-  p.deskCount = static_cast<int>(m.desks.size());
-  p.places = std::max(p.deskCount, m.students);
-  p.rows = RowCount(m);
-  for (int c = 0; c < 8; ++c) p.accept[c] = std::exp(-kBeta * c);
-  p.apart.assign(m.students, {});
-  p.far.assign(m.students, {});
-  p.close.assign(m.students, {});
-  for (size_t k = 0; k < m.apart.size(); ++k) {
-    p.apart[m.apart[k].first].push_back(static_cast<int>(k));
-    p.apart[m.apart[k].second].push_back(static_cast<int>(k));
+  p.Set(start);
+  p.order.resize(p.board.places);
+  for (int q = 0; q < p.board.places; ++q) p.order[q] = q;
+  p.inBlock.assign(m.students, 0);
+  for (const auto& [r, c] : m.desks) {
+    p.rows = std::max(p.rows, r + 1);
+    p.columns = std::max(p.columns, c + 1);
   }
-  for (size_t k = 0; k < m.far.size(); ++k) {
-    p.far[m.far[k].a].push_back(static_cast<int>(k));
-    p.far[m.far[k].b].push_back(static_cast<int>(k));
-  }
-  for (size_t k = 0; k < m.together.size(); ++k) {
-    p.close[m.together[k].a].push_back(static_cast<int>(k));
-    p.close[m.together[k].b].push_back(static_cast<int>(k));
-  }
-  p.allowedDesk.assign(m.students, {});
-  for (int s = 0; s < m.students; ++s) {
-    if (!m.mustSeat[s]) continue;
-    p.allowedDesk[s].assign(p.deskCount, false);
-    for (int d : m.allowed[s]) p.allowedDesk[s][d] = true;
-  }
-  // A uniformly random start.
-  p.occupant.assign(p.places, -1);
-  for (int s = 0; s < m.students; ++s) p.occupant[s] = s;
-  std::shuffle(p.occupant.begin(), p.occupant.end(), source);
-  p.at.assign(m.students, -1);
-  for (int q = 0; q < p.places; ++q) {
-    if (p.occupant[q] >= 0) p.at[p.occupant[q]] = q;
-  }
-  if (m.mixed) p.colouring = source() & (Colourings(m.pattern, p.rows) - 1);
-  for (int s = 0; s < m.students; ++s) p.off += p.OffOf(s);
-  p.cost = p.Cost();
-  p.burnIn = kSweeps * static_cast<long>(p.places) * p.places;
-  p.every = static_cast<long>(p.places) * p.places;
+  p.CountDesks();
+  p.CountAll();
+  p.deskAt.assign(p.rows * p.columns, -1);
+  for (int d = 0; d < p.board.deskCount; ++d) p.deskAt[m.desks[d].first * p.columns + m.desks[d].second] = d;
+  p.length = kSweeps * p.board.places;
 }
 
 Chain::~Chain() = default;
 
-long Chain::Length() const { return parts_->burnIn; }
+long Chain::Length() const { return parts_->length; }
 
-bool Chain::Run(long steps, Arrangement* a) {
+bool Chain::Run(long moves, Arrangement* a) {
   Parts& p = *parts_;
-  for (long k = 0; k < steps; ++k) {
-    p.Move();
-    if (p.steps < p.burnIn || (p.steps - p.burnIn) % p.every != 0 || p.cost != 0) continue;
-    a->assign(p.m.students, -1);
-    for (int s = 0; s < p.m.students; ++s) (*a)[s] = p.Desk(s);
-    if (!Keeps(p.m, *a)) {
-      // The running cost went astray: count it again rather than hand out a broken arrangement.
-      p.cost = p.Cost();
-      continue;
+  for (long k = 0; k < moves && p.moves < p.length; ++k, ++p.moves) {
+    if (Uniform(p.source, kIndependenceEvery) == 0) {
+      p.Independence();
+    } else {
+      p.Block();
     }
-    if (!p.m.mixed) return true;
-    const uint64_t fits = Fitting(p.m, *a);
-    if (fits <= 1 || std::uniform_int_distribution<uint64_t>(0, fits - 1)(p.source) == 0) return true;
   }
-  return false;
+  *a = p.desks;
+  return p.moves >= p.length;
 }
 
 }  // namespace rules

@@ -95,8 +95,9 @@ struct Drawing::State {
   std::mt19937_64& source;
   Limits limits;
   Exact exact;
-  std::unique_ptr<Chain> chain;
+  std::unique_ptr<Search> search;
   std::unique_ptr<Proof> proof;
+  std::unique_ptr<Chain> chain;
   Arrangement result;
   double rejecting = 0, searching = 0;  // seconds spent so far
   How how = How::Working;
@@ -104,7 +105,7 @@ struct Drawing::State {
 };
 
 Drawing::Drawing(const Model& model, std::mt19937_64& source, const Limits& limits)
-    : state_(new State{model, source, limits, Exact(model), nullptr, nullptr, {}, 0, 0, How::Working, false}) {}
+    : state_(new State{model, source, limits, Exact(model), nullptr, nullptr, nullptr, {}, 0, 0, How::Working, false}) {}
 
 Drawing::~Drawing() { delete state_; }
 
@@ -132,22 +133,36 @@ How Drawing::Step(double seconds) {
       }
     }
   }
-  // Then the chain, and beside it the search that can prove that nothing fits.
-  if (!d.chain) {
-    d.chain = std::make_unique<Chain>(d.model, d.source);
-    d.proof = std::make_unique<Proof>(d.model, d.source);
-  }
+  // Then a search for a first arrangement that keeps every rule, and beside it the search that
+  // can prove that nothing fits; from the first arrangement, the chain walks its full length.
   const double begun = since();
-  do {
-    if (d.chain->Run(20000, &d.result)) return d.how = How::Chain;
-    if (!d.proofDone) {
-      const Proof::State p = d.proof->Run(200);
-      if (p == Proof::Exhausted) return d.how = How::None;
-      d.proofDone = p == Proof::Found;
+  if (!d.chain) {
+    if (!d.search) {
+      d.search = std::make_unique<Search>(d.model, d.source);
+      d.proof = std::make_unique<Proof>(d.model, d.source);
     }
-  } while (since() < seconds);
-  d.searching += since() - begun;
-  if (d.searching >= d.limits.searchSeconds) return d.how = How::Unknown;
+    Arrangement first;
+    bool found = false;
+    do {
+      found = d.search->Run(200, &first);
+      if (!found && !d.proofDone) {
+        const Proof::State p = d.proof->Run(50);
+        if (p == Proof::Exhausted) return d.how = How::None;
+        d.proofDone = p == Proof::Found;
+      }
+    } while (!found && since() < seconds);
+    d.searching += since() - begun;
+    if (!found) {
+      if (d.searching >= d.limits.searchSeconds) return d.how = How::Unknown;
+      return How::Working;
+    }
+    d.search.reset();
+    d.proof.reset();
+    d.chain = std::make_unique<Chain>(d.model, d.source, d.exact, first);
+  }
+  while (since() < seconds) {
+    if (d.chain->Run(2000, &d.result)) return d.how = How::Chain;
+  }
   return How::Working;
 }
 

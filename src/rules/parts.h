@@ -36,14 +36,52 @@ class Exact {
   std::unique_ptr<Parts> parts_;
 };
 
-// A Metropolis chain over every arrangement and colouring (chain.cpp).
+// The rules of one student as the search and the chain look them up (board.cpp): the places are
+// the desks, then one place for each student left without a desk.
+struct Board {
+  explicit Board(const Model& m);
+  // A rule between two students: kept apart (reach steps or fewer is too close), or together.
+  struct Tie {
+    int other = 0;
+    enum What { Apart, Beside, Near } what = Apart;
+    int reach = 1;
+  };
+  const Model& m;
+  int deskCount = 0, places = 0;
+  std::vector<std::vector<Tie>> ties;    // per student, each rule between two students twice
+  std::vector<std::vector<char>> fits;   // [student][place]: its own rules allow it there
+  int Desk(int place) const { return place < deskCount ? place : -1; }
+  bool Kept(const Tie& tie, int place, int otherPlace) const;
+  // The rules of `s` at `place` broken towards the others where `at` puts them.
+  int Broken(int s, int place, const std::vector<int>& at) const;
+};
+
+// A local search for a first arrangement that keeps every rule (search.cpp). What it finds is
+// not drawn fairly: it only starts the chain.
+class Search {
+ public:
+  Search(const Model& m, std::mt19937_64& source);
+  ~Search();
+  // Works `moves` moves; true once it stands on an arrangement that keeps every rule.
+  bool Run(long moves, Arrangement* a);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+// A Markov chain over the arrangements that keep every rule, started from one of them; its moves
+// keep the uniform law and reach every such arrangement (chain.cpp).
 class Chain {
  public:
-  Chain(const Model& m, std::mt19937_64& source);
+  // `exact` is the exact draw's proposal, used by the chain's independence moves; it must outlive
+  // the chain.
+  Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start);
   ~Chain();
-  // Runs `steps` moves; true with an arrangement once the chain has run long enough and stands
-  // on one that keeps every rule.
-  bool Run(long steps, Arrangement* a);
+  // Runs up to `moves` moves, and gives the arrangement it stands on; true once the chain has
+  // made its full length.
+  bool Run(long moves, Arrangement* a);
+  // The moves the chain makes before it is read, for this class and room.
   long Length() const;
 
  private:

@@ -125,7 +125,7 @@ bool Keeps(const Model& model, const Arrangement& arrangement);
 enum class How { Rejection, Chain, None, Unknown, Working };
 struct Limits {
   double rejectSeconds = 0.3;  // exact draws tried this long before the chain (0: chain at once)
-  double searchSeconds = 30;   // then the chain and the proof search together this long at most
+  double searchSeconds = 30;   // then the search for a first seating and the proof search together this long at most
 };
 
 // A draw done a slice at a time, so the frames keep coming while it runs.

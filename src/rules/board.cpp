@@ -1,0 +1,43 @@
+// Each student's rules, looked up by the search and the chain many times a move.
+#include <algorithm>
+
+#include "rules/parts.h"
+
+namespace rules {
+
+Board::Board(const Model& model) : m(model) {
+  deskCount = static_cast<int>(m.desks.size());
+  places = std::max(deskCount, m.students);
+  ties.assign(m.students, {});
+  auto both = [&](int a, int b, Tie::What what, int reach) {
+    ties[a].push_back({b, what, reach});
+    ties[b].push_back({a, what, reach});
+  };
+  for (const auto& [a, b] : m.apart) both(a, b, Tie::Apart, 1);
+  for (const Pair& p : m.far) both(p.a, p.b, Tie::Apart, p.reach);
+  for (const Close& c : m.together) both(c.a, c.b, c.side ? Tie::Beside : Tie::Near, 0);
+  fits.assign(m.students, std::vector<char>(places, 1));
+  for (int s = 0; s < m.students; ++s) {
+    for (int p = deskCount; p < places; ++p) fits[s][p] = !m.mustSeat[s];
+    if (m.mustSeat[s]) {
+      for (int d = 0; d < deskCount; ++d) fits[s][d] = std::binary_search(m.allowed[s].begin(), m.allowed[s].end(), d);
+    }
+    for (int d : m.avoid[s]) fits[s][d] = 0;
+  }
+}
+
+bool Board::Kept(const Tie& tie, int place, int otherPlace) const {
+  const int a = Desk(place), b = Desk(otherPlace);
+  if (tie.what == Tie::Apart) return a < 0 || b < 0 || Steps(m.desks[a], m.desks[b]) > tie.reach;
+  if (a < 0 || b < 0) return false;
+  const seats::Seat x = m.desks[a], y = m.desks[b];
+  return tie.what == Tie::Beside ? x.first == y.first && std::abs(x.second - y.second) == 1 : Neighbours(x, y);
+}
+
+int Board::Broken(int s, int place, const std::vector<int>& at) const {
+  int broken = 0;
+  for (const Tie& tie : ties[s]) broken += !Kept(tie, place, at[tie.other]);
+  return broken;
+}
+
+}  // namespace rules
