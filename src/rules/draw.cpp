@@ -91,7 +91,12 @@ bool Keeps(const Model& m, const Arrangement& a) {
 }
 
 struct Drawing::State {
-  const Model& model;
+  State(const Model& m, std::mt19937_64& random, const Limits& l) : model(m), source(random), limits(l), exact(model) {
+    for (int x : model.sex) mostOff += x != 0;
+  }
+  // A copy, since the fewest students off the 男女 pattern may turn out more than the head
+  // counts say once every rule is searched.
+  Model model;
   std::mt19937_64& source;
   Limits limits;
   Exact exact;
@@ -101,12 +106,15 @@ struct Drawing::State {
   double rejecting = 0, searching = 0;  // seconds spent so far
   How how = How::Working;
   bool proofDone = false;
+  int mostOff = 0;  // students of known sex: no more than these can sit off the pattern
 };
 
 Drawing::Drawing(const Model& model, std::mt19937_64& source, const Limits& limits)
-    : state_(new State{model, source, limits, Exact(model), nullptr, nullptr, {}, 0, 0, How::Working, false}) {}
+    : state_(new State(model, source, limits)) {}
 
 Drawing::~Drawing() { delete state_; }
+
+int Drawing::Off() const { return state_->model.offPattern; }
 
 const Arrangement& Drawing::Result() const { return state_->result; }
 
@@ -142,7 +150,15 @@ How Drawing::Step(double seconds) {
     if (d.chain->Run(20000, &d.result)) return d.how = How::Chain;
     if (!d.proofDone) {
       const Proof::State p = d.proof->Run(200);
-      if (p == Proof::Exhausted) return d.how = How::None;
+      if (p == Proof::Exhausted) {
+        if (!d.model.mixed || !d.proof->CountsOff() || d.model.offPattern >= d.mostOff) return d.how = How::None;
+        // Proven: no seating keeps every rule with this few off the pattern. One more may sit
+        // off it; the chain starts again on the new count, as the search does.
+        ++d.model.offPattern;
+        d.chain = std::make_unique<Chain>(d.model, d.source);
+        d.proof = std::make_unique<Proof>(d.model, d.source);
+        continue;
+      }
       d.proofDone = p == Proof::Found;
     }
   } while (since() < seconds);
