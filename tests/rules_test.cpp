@@ -759,8 +759,19 @@ TEST(RulesDraw, TheSearchCountsGroupsKeptApartAndFindsTheTightestSeatings) {
                                               "\n離す: s0, s1, s2, s3, s9, s10, s11, s12",
                                           roster, Free(6, 7));
   EXPECT_EQ(rules::Proof(thirteen, source).Run(10), rules::Proof::Exhausted);
-  // Twelve kept apart, and two such groups: found without a long search, and kept.
-  for (const std::string& text : {"離す: " + group(0, 12), "離す: " + group(0, 12) + "\n離す: " + group(12, 12)}) {
+  // Twelve kept apart, two such groups, and fourteen groups of eight drawn at random from the
+  // class: found without a long search, and kept.
+  std::mt19937 pick(11);
+  std::string overlapping;
+  for (int g = 0; g < 14; ++g) {
+    std::vector<std::string> names = roster;
+    std::shuffle(names.begin(), names.end(), pick);
+    overlapping += "離す: " + names[0];
+    for (int k = 1; k < 8; ++k) overlapping += ", " + names[k];
+    overlapping += "\n";
+  }
+  for (const std::string& text :
+       {"離す: " + group(0, 12), "離す: " + group(0, 12) + "\n離す: " + group(12, 12), overlapping}) {
     const rules::Model model = MustCheck(text, roster, Free(6, 7));
     rules::Proof proof(model, source);
     ASSERT_EQ(proof.Run(1000000), rules::Proof::Found) << text;

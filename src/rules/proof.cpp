@@ -15,6 +15,7 @@
 // keeps every rule with that few off the pattern.
 #include <algorithm>
 #include <bit>
+#include <map>
 
 #include "rules/parts.h"
 
@@ -27,10 +28,215 @@ namespace {
 constexpr uint64_t kMostColourings = 4096;
 // Rooms up to this many desks wide count groups kept side by side apart exactly, row by row.
 constexpr int kWidestRow = 10;
+constexpr int kRoomToSpare = 2;
+// One step of the walk in this many goes to a random place instead of the best.
+constexpr int kNoise = 40;
 // A search that has not ended after this many steps starts over with fresh random choices, and
 // each time it may go on half as long again: a few unlucky early choices then cost little, and
 // since the allowance keeps growing, a search that runs out of choices still proves it.
 constexpr long kFirstCutoff = 2000;
+
+// Beside the search, a walk that mends a seating: it starts anywhere, and each step moves one
+// student who breaks a rule to the place that breaks the fewest (now and then to any place, so
+// it does not circle), the penalty of every student at every place kept up to date as it goes. It proves nothing, but on files tight everywhere at once, such as many
+// overlapping groups kept apart on a full room, it finds a seating long before the search does.
+// Without 男女 only: the search alone keeps to the fewest off the pattern.
+class Walk {
+ public:
+  Walk(const Model& m, std::mt19937_64& source) : m_(m), source_(source) {
+    const int n = m.students;
+    deskCount_ = static_cast<int>(m.desks.size());
+    places_ = std::max(deskCount_, n);
+    pairs_.assign(n, {});
+    partner_.assign(static_cast<size_t>(n) * n, false);
+    auto link = [&](int kind, int k, int a, int b) {
+      pairs_[a].push_back({kind, k, b});
+      pairs_[b].push_back({kind, k, a});
+      partner_[static_cast<size_t>(a) * n + b] = partner_[static_cast<size_t>(b) * n + a] = true;
+    };
+    for (size_t k = 0; k < m.apart.size(); ++k) link(0, static_cast<int>(k), m.apart[k].first, m.apart[k].second);
+    for (size_t k = 0; k < m.far.size(); ++k) link(1, static_cast<int>(k), m.far[k].a, m.far[k].b);
+    for (size_t k = 0; k < m.together.size(); ++k) link(2, static_cast<int>(k), m.together[k].a, m.together[k].b);
+    allowedDesk_.assign(n, {});
+    for (int s = 0; s < n; ++s) {
+      if (!m.mustSeat[s]) continue;
+      allowedDesk_[s].assign(deskCount_, false);
+      for (int d : m.allowed[s]) allowedDesk_[s][d] = true;
+    }
+    occupant_.assign(places_, -1);
+    for (int s = 0; s < n; ++s) occupant_[s] = s;
+    std::shuffle(occupant_.begin(), occupant_.end(), source_);
+    at_.assign(n, -1);
+    for (int q = 0; q < places_; ++q) {
+      if (occupant_[q] >= 0) at_[occupant_[q]] = q;
+    }
+    // pen_[s][q]: the rules s would break at place q, the others staying where they are.
+    pen_.assign(static_cast<size_t>(n) * places_, 0);
+    for (int s = 0; s < n; ++s) {
+      for (int q = 0; q < places_; ++q) {
+        int& p = Pen(s, q);
+        p = Unary(s, q);
+        for (const Link& l : pairs_[s]) p += Broken(l.kind, l.k, s, q);
+      }
+    }
+    for (const auto& list : pairs_) {
+      for (const Link& l : list) {
+        const int r = l.kind == 0 ? 1 : l.kind == 1 ? m.far[l.k].reach : 0;
+        if (r > 0 && near_.count(r) == 0) {
+          auto& lists = near_[r];
+          lists.assign(deskCount_, {});
+          for (int d = 0; d < deskCount_; ++d) {
+            for (int e = 0; e < deskCount_; ++e) {
+              if (Steps(m.desks[d], m.desks[e]) <= r) lists[d].push_back(e);
+            }
+          }
+        }
+      }
+    }
+    mark_.assign(places_, 0);
+    for (int s = 0; s < n; ++s) {
+      cost_ += Unary(s, at_[s]);
+      for (const Link& l : pairs_[s]) cost_ += s < l.other && Broken(l.kind, l.k, s, at_[s]);
+    }
+  }
+  // Takes `steps` steps; true with a seating that keeps every rule.
+  bool Run(long steps, Arrangement* a) {
+    const int n = m_.students;
+    for (long k = 0; k < steps && cost_ > 0; ++k) {
+      int s = -1;
+      for (int tries = 0; tries < 4 * n && s < 0; ++tries) {
+        const int t = Uniform(source_, n);
+        if (Pen(t, at_[t]) > 0) s = t;
+      }
+      if (s < 0) continue;
+      const int p = at_[s];
+      int q = -1, fewest = 0;
+      if (Uniform(source_, kNoise) == 0) {
+        q = Uniform(source_, places_);
+        fewest = Change(p, q);
+      } else {
+        int ties = 0;
+        for (int r = 0; r < places_; ++r) {
+          if (r == p) continue;
+          const int change = Change(p, r);
+          if (q < 0 || change < fewest) {
+            fewest = change;
+            q = r;
+            ties = 1;
+          } else if (change == fewest && Uniform(source_, ++ties) == 0) {
+            q = r;
+          }
+        }
+      }
+      if (q < 0 || q == p) continue;
+      Move(p, q);
+      cost_ += fewest;
+    }
+    if (cost_ > 0) return false;
+    a->assign(n, -1);
+    for (int s = 0; s < n; ++s) (*a)[s] = at_[s] < deskCount_ ? at_[s] : -1;
+    return true;
+  }
+
+ private:
+  struct Link {
+    int kind, k, other;
+  };
+  int& Pen(int s, int q) { return pen_[static_cast<size_t>(s) * places_ + q]; }
+  int Unary(int s, int q) const {
+    if (q >= deskCount_) return m_.mustSeat[s] ? 1 : 0;
+    int cost = m_.mustSeat[s] && !allowedDesk_[s][q];
+    for (int x : m_.avoid[s]) cost += x == q;
+    return cost;
+  }
+  // Whether pair rule k of this kind is broken with its two students at places x and y.
+  bool Breaks(int kind, int k, int x, int y) const {
+    if (x >= deskCount_ || y >= deskCount_) return kind == 2;
+    const seats::Seat a = m_.desks[x], b = m_.desks[y];
+    const int rows = std::abs(a.first - b.first), columns = std::abs(a.second - b.second);
+    if (kind == 0) return std::max(rows, columns) == 1;
+    if (kind == 1) return std::max(rows, columns) <= m_.far[k].reach && x != y;
+    return m_.together[k].side ? !(rows == 0 && columns == 1) : std::max(rows, columns) != 1;
+  }
+  // Whether it is broken with s at place q and its partner where it is.
+  bool Broken(int kind, int k, int s, int q) const {
+    int other = 0;
+    if (kind == 0) other = m_.apart[k].first == s ? m_.apart[k].second : m_.apart[k].first;
+    if (kind == 1) other = m_.far[k].a == s ? m_.far[k].b : m_.far[k].a;
+    if (kind == 2) other = m_.together[k].a == s ? m_.together[k].b : m_.together[k].a;
+    return Breaks(kind, k, q, at_[other]);
+  }
+  void Swap(int p, int q) {
+    const int s = occupant_[p], t = occupant_[q];
+    if (s >= 0) at_[s] = q;
+    if (t >= 0) at_[t] = p;
+    std::swap(occupant_[p], occupant_[q]);
+  }
+  // What swapping the occupants of places p and q changes in the rules broken.
+  int Change(int p, int q) {
+    const int s = occupant_[p], t = occupant_[q];
+    if (s < 0 || t < 0 || !partner_[static_cast<size_t>(s) * m_.students + t]) {
+      int change = 0;
+      if (s >= 0) change += Pen(s, q) - Pen(s, p);
+      if (t >= 0) change += Pen(t, p) - Pen(t, q);
+      return change;
+    }
+    // The penalties saw the rules between the two as if the other stayed put.
+    int change = Pen(s, q) - Pen(s, p) + Pen(t, p) - Pen(t, q);
+    for (const Link& l : pairs_[s]) {
+      if (l.other == t) change += 2 * Breaks(l.kind, l.k, p, q) - Breaks(l.kind, l.k, q, q) - Breaks(l.kind, l.k, p, p);
+    }
+    return change;
+  }
+  // The places whose penalty for a partner of u changes when u moves from place `from` to
+  // `to`: those within the rule's reach of either desk, or every place for 隣 and 近く.
+  void Touched(const Link& l, int from, int to, std::vector<int>* out) {
+    out->clear();
+    if (l.kind == 2) {
+      for (int r = 0; r < places_; ++r) out->push_back(r);
+      return;
+    }
+    const auto& lists = near_[l.kind == 0 ? 1 : m_.far[l.k].reach];
+    for (int d : {from, to}) {
+      if (d >= deskCount_) continue;
+      for (int e : lists[d]) {
+        if (!mark_[e]) out->push_back(e);
+        mark_[e] = 1;
+      }
+    }
+    for (int e : *out) mark_[e] = 0;
+  }
+  // Swaps, keeping every partner's penalties up to date.
+  void Move(int p, int q) {
+    const int movers[2] = {occupant_[p], occupant_[q]};
+    std::vector<int>& places = touched_;
+    for (int u : movers) {
+      if (u < 0) continue;
+      for (const Link& l : pairs_[u]) {
+        Touched(l, p, q, &places);
+        for (int r : places) Pen(l.other, r) -= Broken(l.kind, l.k, l.other, r);
+      }
+    }
+    Swap(p, q);
+    for (int u : movers) {
+      if (u < 0) continue;
+      for (const Link& l : pairs_[u]) {
+        Touched(l, p, q, &places);
+        for (int r : places) Pen(l.other, r) += Broken(l.kind, l.k, l.other, r);
+      }
+    }
+  }
+
+  const Model& m_;
+  std::mt19937_64& source_;
+  int deskCount_ = 0, places_ = 0, cost_ = 0;
+  std::vector<std::vector<Link>> pairs_;  // per student: its pair rules and the partner in each
+  std::vector<bool> partner_;
+  std::vector<std::vector<bool>> allowedDesk_;
+  std::vector<int> occupant_, at_, pen_, touched_;
+  std::map<int, std::vector<std::vector<int>>> near_;  // per reach: per desk, the desks within it
+  std::vector<char> mark_;
+};
 
 }  // namespace
 
@@ -62,6 +268,7 @@ struct Proof::Parts {
   std::vector<uint64_t> colourings;
   size_t colouring = 0;
   bool needFrame = true;
+  std::unique_ptr<Walk> walk;
   Arrangement found;
   std::vector<char> blocks;
   std::vector<uint32_t> spaced, rowFree;  // rows' sets of desks with no two side by side
@@ -181,10 +388,6 @@ struct Proof::Parts {
       }
       waiting -= std::min(mayGo, unseatLeft);
       if (waiting <= 0) continue;
-      if (g.reach == 1 && columns <= kWidestRow) {
-        if (MostApart(g) < waiting) return false;
-        continue;
-      }
       const int size = g.reach + 1;
       const int across = columns / size + 2;
       int fewest = deskCount;
@@ -211,6 +414,10 @@ struct Proof::Parts {
         }
       }
       if (fewest < waiting) return false;
+      // The exact count costs more; it is worth it only once the blocks leave little room.
+      if (g.reach == 1 && columns <= kWidestRow && fewest - waiting <= kRoomToSpare && MostApart(g) < waiting) {
+        return false;
+      }
     }
     return true;
   }
@@ -348,6 +555,7 @@ Proof::Proof(const Model& m, std::mt19937_64& source) : parts_(new Parts(m, sour
     }
   }
   p.Start();
+  if (!p.counting) p.walk = std::make_unique<Walk>(m, source);
 }
 
 Proof::~Proof() = default;
@@ -362,6 +570,12 @@ Proof::State Proof::Run(long nodes) {
   if (p.colouring >= p.colourings.size()) return Exhausted;
   std::vector<int> options;
   for (long k = 0; k < nodes; ++k) {
+    // Sixteen steps of the walk cost about as much as a node of the search.
+    if (p.walk && p.walk->Run(16, &p.found)) {
+      if (Keeps(p.m, p.found)) return Found;
+      p.found.clear();
+      p.walk.reset();
+    }
     if (p.needFrame) {
       p.needFrame = false;
       Parts::Frame frame;
