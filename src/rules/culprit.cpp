@@ -11,7 +11,7 @@ namespace {
 // kSeconds of work and then names no line. Both keep a refusal from waiting on a long hunt.
 constexpr long kNodes = 40000;
 constexpr double kSeconds = 3.0;
-constexpr long kSlice = 500;
+constexpr long kSlice = 100;
 
 }  // namespace
 
