@@ -7,6 +7,7 @@
 // (reach + 1) x (reach + 1) desks: two desks of one block are never far enough apart, so a group
 // fits on no more desks than there are blocks with a desk left (taking the fewest over the ways
 // the blocks can be laid). Thirteen students kept apart on 6 x 7 desks meet twelve blocks at once.
+// Where the blocks leave little room, neighbours kept apart are counted exactly, row by row.
 //
 // With 男女, each colouring is searched in turn, and a branch is dropped once the students off
 // the pattern so far, and those that must be off among the rest (counted from the numbers of boys,
@@ -28,6 +29,7 @@ namespace {
 constexpr uint64_t kMostColourings = 4096;
 // Rooms up to this many desks wide count groups kept side by side apart exactly, row by row.
 constexpr int kWidestRow = 10;
+// The exact count is made once the blocks leave a group no more than this many desks to spare.
 constexpr int kRoomToSpare = 2;
 // One step of the walk in this many goes to a random place instead of the best.
 constexpr int kNoise = 40;
@@ -38,8 +40,9 @@ constexpr long kFirstCutoff = 2000;
 
 // Beside the search, a walk that mends a seating: it starts anywhere, and each step moves one
 // student who breaks a rule to the place that breaks the fewest (now and then to any place, so
-// it does not circle), the penalty of every student at every place kept up to date as it goes. It proves nothing, but on files tight everywhere at once, such as many
-// overlapping groups kept apart on a full room, it finds a seating long before the search does.
+// it does not circle), the penalty of every student at every place kept up to date as it goes.
+// It proves nothing, but on files tight everywhere at once, such as many overlapping groups kept
+// apart on a full room, it finds a seating long before the search does.
 // Without 男女 only: the search alone keeps to the fewest off the pattern.
 class Walk {
  public:
