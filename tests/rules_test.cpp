@@ -455,6 +455,15 @@ TEST(RulesDraw, TheFewestOffThePatternAreCountedWithEveryRule) {
     rules::Model fewest = model;
     fewest.offPattern = c.off;
     EXPECT_TRUE(rules::Keeps(fewest, drawing.Result())) << c.text;
+    // The search alone: a seating with that few off the pattern, and none with one fewer.
+    rules::Proof proof(fewest, source);
+    ASSERT_EQ(proof.Run(100000), rules::Proof::Found) << c.text;
+    EXPECT_TRUE(rules::Keeps(fewest, proof.Seating())) << c.text;
+    if (c.off > 0) {
+      rules::Model fewer = model;
+      fewer.offPattern = c.off - 1;
+      EXPECT_EQ(rules::Proof(fewer, source).Run(100000), rules::Proof::Exhausted) << c.text;
+    }
   }
 }
 
