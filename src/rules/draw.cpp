@@ -151,7 +151,9 @@ How Drawing::Step(double seconds) {
     if (!d.proofDone) {
       const Proof::State p = d.proof->Run(200);
       if (p == Proof::Exhausted) {
-        if (!d.model.mixed || !d.proof->CountsOff() || d.model.offPattern >= d.mostOff) return d.how = How::None;
+        if (!d.model.mixed || !d.proof->CountsOff() || !d.proof->OffMattered() || d.model.offPattern >= d.mostOff) {
+          return d.how = How::None;
+        }
         // Proven: no seating keeps every rule with this few off the pattern. One more may sit
         // off it; the chain starts again on the new count, as the search does.
         ++d.model.offPattern;

@@ -63,6 +63,9 @@ class Proof {
   enum State { Going, Found, Exhausted };
   State Run(long nodes);
   bool CountsOff() const;
+  // Whether the number allowed off the pattern ever cut the search short; when it did not, running
+  // out proves that nothing fits however many sit off it.
+  bool OffMattered() const;
   // Once Found: every student's desk, keeping every rule when CountsOff (or without 男女).
   const Arrangement& Seating() const;
 

@@ -268,6 +268,7 @@ struct Proof::Parts {
   int unplaced[3] = {0, 0, 0};  // students not yet placed: of unknown sex, boys, girls
   int freeDesks[2] = {0, 0};    // free desks of each colour
   bool counting = false;        // whether 男女 is searched
+  mutable bool cut = false;     // whether the budget off the pattern ever dropped a branch
   std::vector<uint64_t> colourings;
   size_t colouring = 0;
   bool needFrame = true;
@@ -300,7 +301,10 @@ struct Proof::Parts {
     out->clear();
     auto consider = [&](int d) {
       if (owner[d] >= 0 || !Fits(s, d)) return;
-      if (Off(s, d) && off + 1 > budget) return;
+      if (Off(s, d) && off + 1 > budget) {
+        cut = true;
+        return;
+      }
       if (std::find(m.avoid[s].begin(), m.avoid[s].end(), d) != m.avoid[s].end()) return;
       out->push_back(d);
     };
@@ -565,6 +569,8 @@ Proof::~Proof() = default;
 
 bool Proof::CountsOff() const { return parts_->counting; }
 
+bool Proof::OffMattered() const { return parts_->cut; }
+
 const Arrangement& Proof::Seating() const { return parts_->found; }
 
 Proof::State Proof::Run(long nodes) {
@@ -583,7 +589,9 @@ Proof::State Proof::Run(long nodes) {
       p.needFrame = false;
       Parts::Frame frame;
       // When a count already rules the branch out, a frame without choices backs up at once.
-      if (p.off + p.RestOff() <= p.budget && p.GroupsFit()) {
+      const bool over = p.off + p.RestOff() > p.budget;
+      p.cut = p.cut || over;
+      if (!over && p.GroupsFit()) {
         // The student with the fewest choices next.
         for (int s : p.ruled) {
           if (p.done[s]) continue;
