@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TooManyApart", "A\nB\nC\n", "離す: A, B, C", 4, 3, false,
                 "ルール 1行目: この教室で離して座れるのは2人までです（3人）"},
         Refusal{"NoArrangement", "A\nB\nC\n", "離す: A, B\n離す: B, C\n離す: A, C", 4, 3, false,
-                "ルール: すべてのルールを守る並べ方はありません"}),
+                "ルール 1行目と2行目: すべてのルールを守る並べ方はありません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

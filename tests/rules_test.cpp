@@ -1,6 +1,8 @@
 // Seating rules: reading the file, checking it against a roster and a grid, and drawing.
 #include "rules/rules.h"
 
+#include "rules/parts.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -378,6 +380,11 @@ TEST(RulesDraw, TheNewRulesDrawEveryValidArrangementAlikeExactlyOrByTheChain) {
       {2, 3, "男女: 市松", "ABCD", [](const Places& p) { return Mixed(p, "ABCD", Checker, 2, 1); }, false},
       {2, 3, "男女: 市松\n離す: A, B", "ABC",
        [](const Places& p) { return !Near(p.at("A"), p.at("B")) && Mixed(p, "ABC", Checker, 2, 0); }, false},
+      // The head counts fit the colours, but column 1 holds one desk of each: one boy there sits
+      // off the pattern, and so then does one girl; nobody more.
+      {2, 3, "男女: 市松\n列1: A, B", "ABC",
+       [](const Places& p) { return p.at("A").second == 0 && p.at("B").second == 0 && Mixed(p, "ABC", Checker, 2, 2); },
+       false},
   };
   std::mt19937_64 source(std::random_device{}());
   for (const Case& c : cases) {
@@ -416,6 +423,49 @@ TEST(RulesDraw, TheNewRulesDrawEveryValidArrangementAlikeExactlyOrByTheChain) {
     for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
     const double df = static_cast<double>(valid - 1);
     EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " arrangements: " << c.text;
+  }
+}
+
+TEST(RulesDraw, TheFewestOffThePatternAreCountedWithEveryRule) {
+  // 2 x 3 desks, three boys (A, B, C) and three girls: the head counts let everyone sit on the
+  // pattern; the desk sets below do not.
+  std::map<std::string, loadnames::Sex> sexes;
+  for (const std::string& name : kSix) sexes[name] = name < "D" ? loadnames::Sex::Male : loadnames::Sex::Female;
+  struct Case {
+    std::string text;
+    int counted, off;
+  } cases[] = {
+      {"男女: 市松", 0, 0},
+      {"男女: 市松\n列1: A, B", 0, 2},
+      {"男女: 市松\n列1-2: A, B, C, D", 0, 2},
+      {"男女: 横\n行1: A, B, C", 0, 2},
+  };
+  std::mt19937_64 source(std::random_device{}());
+  for (const Case& c : cases) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.text;
+    rules::Model model;
+    ASSERT_TRUE(rules::Check(list, kSix, Free(2, 3), nullptr, &model, &problem, sexes)) << problem.text;
+    EXPECT_EQ(model.offPattern, c.counted) << c.text;
+    rules::Drawing drawing(model, source, {0.05, 10});
+    rules::How how;
+    while ((how = drawing.Step(1.0)) == rules::How::Working) {
+    }
+    ASSERT_TRUE(how == rules::How::Rejection || how == rules::How::Chain) << c.text;
+    EXPECT_EQ(drawing.Off(), c.off) << c.text;
+    rules::Model fewest = model;
+    fewest.offPattern = c.off;
+    EXPECT_TRUE(rules::Keeps(fewest, drawing.Result())) << c.text;
+    // The search alone: a seating with that few off the pattern, and none with one fewer.
+    rules::Proof proof(fewest, source);
+    ASSERT_EQ(proof.Run(100000), rules::Proof::Found) << c.text;
+    EXPECT_TRUE(rules::Keeps(fewest, proof.Seating())) << c.text;
+    if (c.off > 0) {
+      rules::Model fewer = model;
+      fewer.offPattern = c.off - 1;
+      EXPECT_EQ(rules::Proof(fewer, source).Run(100000), rules::Proof::Exhausted) << c.text;
+    }
   }
 }
 
@@ -768,8 +818,81 @@ TEST_F(RulesBeside, AHardFileIsDrawnASliceAtATimeAndAnImpossibleOneIsToldSo) {
   testing::internal::GetCapturedStderr();
   EXPECT_GT(slices, 10);
   EXPECT_EQ(outcome, rules::Applying::Refused);
-  EXPECT_EQ(banner, "ルール: すべてのルールを守る並べ方はありません");
+  // Lines 1 and 2 alone already leave B at an end of the row, next to A or C.
+  EXPECT_EQ(banner, "ルール 1行目と2行目: すべてのルールを守る並べ方はありません");
   EXPECT_EQ(member, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(RulesBeside, AnImpossibleFileNamesTheLineOrThePairOfLinesThatCannotBeKept) {
+  std::filesystem::create_directory("data");
+  std::filesystem::create_directory("output");
+  struct Case {
+    const char* what;
+    std::string rules;
+    Grid grid;
+    std::string previous;  // last time's chart, "" for none
+    std::string banner, said;
+  } cases[] = {
+      {"one line", "前: C\n隣: A, B", Free(3, 1), "", "ルール 2行目: すべてのルールを守る並べ方はありません",
+       "data/a.rules 2行目「隣: A, B」: "},
+      {"two lines", "前: C\n隣: A, B\n列1: A, B", Free(2, 3), "",
+       "ルール 2行目と3行目: すべてのルールを守る並べ方はありません", "data/a.rules 2行目「隣: A, B」と3行目「列1: A, B」: "},
+      {"no line or pair alone", "固定: A = 1 x 1\n固定: B = 3 x 1\n近く: A, B\n# 1 x 1 and 3 x 1 are two desks apart",
+       Free(2, 3), "", "ルール: すべてのルールを守る並べ方はありません", "data/a.rules: "},
+      // Last time everyone sat next to A; fixed in the middle, A leaves nobody else a desk.
+      {"fixed and last time's neighbours", "固定: A = 2 x 2\n前回の隣と離す", Free(3, 4), ",B,A,C\n,D,E,F\n",
+       "ルール 1行目と2行目: すべてのルールを守る並べ方はありません",
+       "data/a.rules 1行目「固定: A = 2 x 2」と2行目「前回の隣と離す」: "},
+  };
+  for (const Case& c : cases) {
+    std::ofstream("data/a.rules", std::ios::binary) << c.rules;
+    std::filesystem::remove("output/1_output.csv");
+    if (!c.previous.empty()) std::ofstream("output/1_output.csv", std::ios::binary) << c.previous;
+    std::vector<std::string> member = kSix;
+    std::vector<seats::Seat> gap;
+    std::string banner;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(rules::Apply("a.txt", &member, c.grid, &gap, &banner)) << c.what;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(banner, c.banner) << c.what;
+    EXPECT_NE(said.find(c.said + "すべてのルールを守る並べ方はありません"), std::string::npos) << c.what << ": " << said;
+  }
+}
+
+TEST(RulesDraw, TheSearchCountsGroupsKeptApartAndFindsTheTightestSeatings) {
+  // Forty students on 6 x 7 desks, where twelve kept apart are the most that fit.
+  std::vector<std::string> roster;
+  for (int k = 0; k < 40; ++k) roster.push_back("s" + std::to_string(k));
+  auto group = [](int first, int count) {
+    std::string s;
+    for (int k = first; k < first + count; ++k) s += (s.empty() ? "s" : ", s") + std::to_string(k);
+    return s;
+  };
+  std::mt19937_64 source(std::random_device{}());
+  // Thirteen kept apart, pair by pair, over three lines none of which is too many on its own:
+  // the count of 2 x 2 blocks proves it before a single student is placed.
+  const rules::Model thirteen = MustCheck("離す: " + group(0, 9) + "\n離す: " + group(4, 9) +
+                                              "\n離す: s0, s1, s2, s3, s9, s10, s11, s12",
+                                          roster, Free(6, 7));
+  EXPECT_EQ(rules::Proof(thirteen, source).Run(10), rules::Proof::Exhausted);
+  // Twelve kept apart, two such groups, and fourteen groups of eight drawn at random from the
+  // class: found without a long search, and kept.
+  std::mt19937 pick(11);
+  std::string overlapping;
+  for (int g = 0; g < 14; ++g) {
+    std::vector<std::string> names = roster;
+    std::shuffle(names.begin(), names.end(), pick);
+    overlapping += "離す: " + names[0];
+    for (int k = 1; k < 8; ++k) overlapping += ", " + names[k];
+    overlapping += "\n";
+  }
+  for (const std::string& text :
+       {"離す: " + group(0, 12), "離す: " + group(0, 12) + "\n離す: " + group(12, 12), overlapping}) {
+    const rules::Model model = MustCheck(text, roster, Free(6, 7));
+    rules::Proof proof(model, source);
+    ASSERT_EQ(proof.Run(1000000), rules::Proof::Found) << text;
+    EXPECT_TRUE(rules::Keeps(model, proof.Seating())) << text;
+  }
 }
 
 }  // namespace

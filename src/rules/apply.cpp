@@ -5,9 +5,9 @@
 
 #include "loadnames/loadnames.h"
 #include "platform/base/fatal.h"
-#include "platform/files/files.h"
 #include "platform/base/random.h"
-#include "rules/rules.h"
+#include "platform/files/files.h"
+#include "rules/parts.h"
 
 namespace rules {
 
@@ -32,6 +32,13 @@ struct Applying::State {
   bool none = false;     // no rules file, or one without rules
   bool refused = false;  // the problem stands
   std::unique_ptr<Drawing> drawing;
+  // Kept to name the lines to blame once no seating is found to keep them all.
+  std::vector<Rule> rules;
+  std::vector<std::string> member;
+  seats::Grid grid;
+  Chart previous;
+  bool hasPrevious = false;
+  std::unique_ptr<Culprit> culprit;
 };
 
 Applying::Applying(const std::string& rosterFile, const std::vector<std::string>& member, const seats::Grid& grid)
@@ -53,7 +60,7 @@ Applying::Applying(const std::string& rosterFile, const std::vector<std::string>
   // Saved by Notepad or a spreadsheet, the file may well be Shift_JIS, like a roster.
   s.text = loadnames::DecodeText(std::move(s.text));
 
-  std::vector<Rule> rules;
+  std::vector<Rule>& rules = s.rules;
   if (!Parse(s.text, &rules, &s.problem)) {
     refuse(s.problem);
     return;
@@ -62,9 +69,9 @@ Applying::Applying(const std::string& rosterFile, const std::vector<std::string>
     s.none = true;
     return;
   }
-  Chart previous;
+  Chart& previous = s.previous;
   std::string previousPath;
-  bool hasPrevious = false;
+  bool& hasPrevious = s.hasPrevious;
   const bool wantsPrevious = std::any_of(rules.begin(), rules.end(), [](const Rule& r) {
     return r.kind == Kind::NewSeat || r.kind == Kind::NewNeighbours;
   });
@@ -79,10 +86,8 @@ Applying::Applying(const std::string& rosterFile, const std::vector<std::string>
     return;
   }
   for (const std::string& note : s.model.notes) platform::LogError(s.path + " " + note);
-  if (s.model.mixed && s.model.offPattern > 0) {
-    platform::LogError(s.path + ": 男女の数が席の色の数と合わないので、" + std::to_string(s.model.offPattern) +
-                       "人は男女の並びから外れた席に座ります");
-  }
+  s.member = member;
+  s.grid = grid;
   s.drawing = std::make_unique<Drawing>(s.model, platform::ShuffleSource());
 }
 
@@ -93,20 +98,32 @@ Applying::Outcome Applying::Step(double seconds, std::vector<std::string>* membe
   State& s = *state_;
   auto refuse = [&] {
     const Problem& p = s.problem;
-    *banner = p.line > 0 ? "ルール " + std::to_string(p.line) + "行目: " + p.text : "ルール: " + p.text;
-    std::string full = s.path;
-    if (p.line > 0) full += " " + std::to_string(p.line) + "行目「" + LineText(s.text, p.line) + "」";
+    std::string where, full = s.path;
+    for (int line : {p.line, p.other}) {
+      if (line <= 0) continue;
+      where += (where.empty() ? "" : "と") + std::to_string(line) + "行目";
+      full += (line == p.line ? " " : "と") + std::to_string(line) + "行目「" + LineText(s.text, line) + "」";
+    }
+    *banner = where.empty() ? "ルール: " + p.text : "ルール " + where + ": " + p.text;
     platform::LogError(full + ": " + p.text + (s.error.empty() ? "" : " (" + s.error + ")"));
     return Refused;
   };
   if (s.none) return Done;
   if (s.refused) return refuse();
+  if (s.culprit) {
+    if (!s.culprit->Step(seconds)) return Working;
+    const std::vector<int>& lines = s.culprit->Lines();
+    s.problem = {lines.empty() ? 0 : lines[0], "すべてのルールを守る並べ方はありません", lines.size() > 1 ? lines[1] : 0};
+    return refuse();
+  }
   const How how = s.drawing->Step(seconds);
   switch (how) {
     case How::Working: return Working;
     case How::None:
-      s.problem = {0, "すべてのルールを守る並べ方はありません"};
-      return refuse();
+      // Proven impossible: which line, or which two, no seating keeps even on their own.
+      s.culprit = std::make_unique<Culprit>(s.rules, s.member, s.grid, s.hasPrevious ? &s.previous : nullptr,
+                                            platform::ShuffleSource()());
+      return Working;
     case How::Unknown:
       s.problem = {0, "ルールが厳しく、時間内に並べ方が見つかりませんでした（守れないとは限りません）"};
       return refuse();
@@ -114,6 +131,12 @@ Applying::Outcome Applying::Step(double seconds, std::vector<std::string>* membe
       platform::LogError(s.path + ": 条件が厳しいので、マルコフ連鎖で並べました（どの並べ方もほぼ同じ確率です）");
       break;
     case How::Rejection: break;
+  }
+  if (s.model.mixed && s.drawing->Off() > 0) {
+    // More than the head counts ask for when desk sets, fixed desks or pairs force more.
+    const bool counts = s.drawing->Off() == s.model.offPattern;
+    platform::LogError(s.path + (counts ? ": 男女の数が席の色の数と合わないので、" : ": ほかのルールと合わせると、") +
+                       std::to_string(s.drawing->Off()) + "人は男女の並びから外れた席に座ります");
   }
   Present(s.model, s.drawing->Result(), platform::ShuffleSource(), member, gap);
   return Done;

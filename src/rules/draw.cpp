@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "platform/files/files.h"
 #include "rules/parts.h"
@@ -91,10 +92,18 @@ bool Keeps(const Model& m, const Arrangement& a) {
 }
 
 struct Drawing::State {
-  const Model& model;
+  State(const Model& m, std::mt19937_64& random, const Limits& l) : model(m), source(random), limits(l) {
+    for (int x : model.sex) mostOff += x != 0;
+    exact.emplace(model);
+  }
+  // A copy, since the fewest students off the 男女 pattern may turn out more than the head
+  // counts say once every rule is searched.
+  Model model;
   std::mt19937_64& source;
   Limits limits;
-  Exact exact;
+  // Made again when the count off the pattern is raised: its proposals must cover every seating
+  // the chain may stand on.
+  std::optional<Exact> exact;
   std::unique_ptr<Search> search;
   std::unique_ptr<Proof> proof;
   std::unique_ptr<Chain> chain;
@@ -102,12 +111,15 @@ struct Drawing::State {
   double rejecting = 0, searching = 0;  // seconds spent so far
   How how = How::Working;
   bool proofDone = false;
+  int mostOff = 0;  // students of known sex: no more than these can sit off the pattern
 };
 
 Drawing::Drawing(const Model& model, std::mt19937_64& source, const Limits& limits)
-    : state_(new State{model, source, limits, Exact(model), nullptr, nullptr, nullptr, {}, 0, 0, How::Working, false}) {}
+    : state_(new State(model, source, limits)) {}
 
 Drawing::~Drawing() { delete state_; }
+
+int Drawing::Off() const { return state_->model.offPattern; }
 
 const Arrangement& Drawing::Result() const { return state_->result; }
 
@@ -117,9 +129,9 @@ How Drawing::Step(double seconds) {
   const auto start = Clock::now();
   auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   // Exact draws first, for as long as the limit allows.
-  if (d.exact.Usable() && d.rejecting < d.limits.rejectSeconds) {
+  if (d.exact->Usable() && d.rejecting < d.limits.rejectSeconds) {
     for (long tries = 0;; ++tries) {
-      if (d.exact.Try(d.source, &d.result)) return d.how = How::Rejection;
+      if (d.exact->Try(d.source, &d.result)) return d.how = How::Rejection;
       if ((tries & 63) == 63) {
         const double spent = since();
         if (d.rejecting + spent >= d.limits.rejectSeconds) {
@@ -140,15 +152,30 @@ How Drawing::Step(double seconds) {
     if (!d.search) {
       d.search = std::make_unique<Search>(d.model, d.source);
       d.proof = std::make_unique<Proof>(d.model, d.source);
+      d.proofDone = false;
     }
     Arrangement first;
     bool found = false;
     do {
       found = d.search->Run(200, &first);
-      if (!found && !d.proofDone) {
-        const Proof::State p = d.proof->Run(50);
-        if (p == Proof::Exhausted) return d.how = How::None;
-        d.proofDone = p == Proof::Found;
+      if (found || d.proofDone) continue;
+      const Proof::State p = d.proof->Run(50);
+      if (p == Proof::Exhausted) {
+        if (!d.model.mixed || !d.proof->CountsOff() || !d.proof->OffMattered() || d.model.offPattern >= d.mostOff) {
+          return d.how = How::None;
+        }
+        // Proven: no seating keeps every rule with this few off the pattern. One more may sit
+        // off it; the searches start again on the new count.
+        ++d.model.offPattern;
+        d.exact.emplace(d.model);
+        d.search = std::make_unique<Search>(d.model, d.source);
+        d.proof = std::make_unique<Proof>(d.model, d.source);
+      } else if (p == Proof::Found) {
+        d.proofDone = true;
+        if (Keeps(d.model, d.proof->Seating())) {
+          first = d.proof->Seating();
+          found = true;
+        }
       }
     } while (!found && since() < seconds);
     d.searching += since() - begun;
@@ -158,7 +185,7 @@ How Drawing::Step(double seconds) {
     }
     d.search.reset();
     d.proof.reset();
-    d.chain = std::make_unique<Chain>(d.model, d.source, d.exact, first);
+    d.chain = std::make_unique<Chain>(d.model, d.source, *d.exact, first);
   }
   while (since() < seconds) {
     if (d.chain->Run(2000, &d.result)) return d.how = How::Chain;

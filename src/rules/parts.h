@@ -90,14 +90,40 @@ class Chain {
 };
 
 // A depth-first search over the students that rules name, which proves that nothing fits when
-// it runs out of choices (proof.cpp). It looks at the rules on desks and pairs only, a loosening
-// of the whole set of rules, so running out is a proof for the whole set too.
+// it runs out of choices (proof.cpp). With 男女 it keeps to the model's offPattern; without, or
+// on a room with too many colourings for it (CountsOff false), it looks at the rules on desks and
+// pairs only, a loosening of the whole set of rules, so running out is a proof for the whole set
+// too.
 class Proof {
  public:
   Proof(const Model& m, std::mt19937_64& source);
   ~Proof();
   enum State { Going, Found, Exhausted };
   State Run(long nodes);
+  bool CountsOff() const;
+  // Whether the number allowed off the pattern ever cut the search short; when it did not, running
+  // out proves that nothing fits however many sit off it.
+  bool OffMattered() const;
+  // Once Found: every student's desk, keeping every rule when CountsOff (or without 男女).
+  const Arrangement& Seating() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+// Once the whole file is proven impossible, the line that no seating keeps on its own, or else
+// the pair of lines, searched a slice at a time and within a bound (culprit.cpp).
+class Culprit {
+ public:
+  Culprit(const std::vector<Rule>& rules, const std::vector<std::string>& roster, const seats::Grid& grid,
+          const Chart* previous, uint64_t seed);
+  ~Culprit();
+  // Works for about `seconds`; true once the answer is known.
+  bool Step(double seconds);
+  // The lines to blame: one, two, or none when no line or pair is impossible on its own (or the
+  // bound ran out first).
+  const std::vector<int>& Lines() const;
 
  private:
   struct Parts;

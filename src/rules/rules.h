@@ -40,11 +40,12 @@ struct Rule {
   std::string set;                 // Area: the name of the set the file gave them, if any
 };
 
-// Why the rules cannot be kept: the line (0 when no single line is to blame) and a plain
-// Japanese sentence for the teacher.
+// Why the rules cannot be kept: the line (0 when no single line is to blame), a second line when
+// the two conflict, and a plain Japanese sentence for the teacher.
 struct Problem {
   int line = 0;
   std::string text;
+  int other = 0;
 };
 
 // Reads the rules file's text (UTF-8; Apply decodes a Shift_JIS file first). False with the first problem when a line is not a rule.
@@ -86,7 +87,10 @@ struct Model {
   bool mixed = false;
   Pattern pattern = Pattern::Checker;
   std::vector<int> sex;
-  int offPattern = 0;  // how many students at least sit on the other sex's colour
+  // How many students at least sit on the other sex's colour: from the head counts, raised by the
+  // draw (Drawing::Off) while a search proves that every rule together allows no fewer. The
+  // exact draw and the chain both keep the students off the pattern to this number.
+  int offPattern = 0;
   std::vector<std::string> notes;  // said on standard error: what the rules left out and why
 };
 
@@ -138,6 +142,9 @@ class Drawing {
   // Works for about `seconds`; Working until the answer is known.
   How Step(double seconds);
   const Arrangement& Result() const;
+  // With 男女: how many students sit off the pattern, the fewest that every rule together allows
+  // (at least the model's offPattern; known once the answer is).
+  int Off() const;
 
  private:
   struct State;
