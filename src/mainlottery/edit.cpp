@@ -59,7 +59,7 @@ std::vector<int> studentCounts(const std::vector<std::string>& files) {
   for (const std::string& name : files) {
     loadnames::Roster roster;
     std::string why;
-    counts.push_back(loadnames::ReadRoster("data/" + name, &roster, &why) ? static_cast<int>(roster.names.size()) : -1);
+    counts.push_back(loadnames::ReadRoster(loadnames::RosterPath(name), &roster, &why) ? static_cast<int>(roster.names.size()) : -1);
   }
   return counts;
 }
@@ -125,8 +125,8 @@ void editRoomDraw(Data& d, show::Image* screen) {
   // A list that is no class list (no name column, no student, a damaged spreadsheet) never
   // starts a lottery of numbers or headings: the list stays open, with the reason.
   std::string why;
-  if (!loadnames::SearchNames("data/" + name, member, &why)) {
-    platform::LogError("data/" + name + ": " + why);
+  if (!loadnames::SearchNames(loadnames::RosterPath(name), member, &why)) {
+    platform::LogError(loadnames::RosterPath(name) + ": " + why);
     display::ViewingM(rulesBannerLife, "名簿 " + name + ": " + why);
     rulesRefused = true;
     return;
