@@ -4,7 +4,6 @@
 #include "display/display.h"
 #include "fontctrl/fontctrl.h"
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
 #include "input/sameinp/sameinp.h"
 #include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
@@ -71,8 +70,9 @@ void editRoomUpdate(Data& d) {
   progress::ModeShift(f1, f2, f3);
   if (d.Fsenntaku) return;  // the roster list works in the draw step
 
-  const double mx = getmus::MouseX, my = getmus::MouseY;
-  const bool held = getmus::MouseL;
+  const sameinp::Pointer& mouse = sameinp::Mouse();
+  const double mx = mouse.x, my = mouse.y;
+  const bool held = mouse.held;
   // A key and its on-screen twin feed one signal, so holding either gives exactly one step.
   bool up = getkey::JstBool(getkey::Direction[UP] || upButton.PushedM(mx, my, held), jstUp);
   bool dn = getkey::JstBool(getkey::Direction[DOWN] || dnButton.PushedM(mx, my, held), jstDn);
@@ -96,7 +96,7 @@ void editRoomDraw(Data& d, show::Image* screen) {
   cantClick = setup::StartAndTeachEdit(screen, GameX, GameY, static_cast<int>(grid[0].size()),
                                        static_cast<int>(grid.size()));
   bool chosen = false;
-  if (!d.Fsenntaku) chosen = nextButton.PushedM(getmus::MouseX, getmus::MouseY, sameinp::SameMouseL);
+  if (!d.Fsenntaku) chosen = nextButton.PushedM(sameinp::Mouse().x, sameinp::Mouse().y, sameinp::Mouse().pressed);
   convbutton::CoolButton2(nextButton, screen, 540, 453, "次へ", fontctrl::SubF, 15, 0, 0, 0xffffff, 0, 0, 100, 10);
   if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
   if (rulesRefused) display::MessageBand(screen, GameX, GameY);
@@ -140,7 +140,7 @@ void editRoomDraw(Data& d, show::Image* screen) {
 
 void depictDirKey(button::Button& key, show::Image* screen, float x, float y, float w, float h, int direction) {
   int64_t color;
-  if (key.EnterM(getmus::MouseX, getmus::MouseY)) {
+  if (key.EnterM(sameinp::Mouse().x, sameinp::Mouse().y)) {
     color = 0xff00ff;
   } else {
     color = (direction == RIGHT || direction == DOWN) ? 0x0000ff : 0xff0000;
