@@ -15,7 +15,7 @@
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/classroom_test.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;

@@ -16,7 +16,7 @@
 #include "selectF/selectF.h"
 #include "support/headless.h"
 #include "support/classroom_test.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;

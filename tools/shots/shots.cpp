@@ -15,7 +15,7 @@
 #include "platform/random.h"
 #include "seats/seats.h"
 #include "startup.h"
-#include "support/world.h"
+#include "world/world.h"
 
 using namespace world;
 

@@ -1,4 +1,4 @@
-#include "support/world.h"
+#include "world/world.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "platform/app.h"
 #include "platform/gpu.h"
 #include "startup.h"
-#include "support/scratch_dir.h"
+#include "world/scratch_dir.h"
 
 namespace world {
 
