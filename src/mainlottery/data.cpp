@@ -59,7 +59,7 @@ void Data::UpdateL() {
       editRoomUpdate(*this);
       break;
     case quota:
-      drawRoomUpdate(*this);
+      lotteryRoomUpdate(*this);
       break;
     default:
       break;  // the title room acts in the draw step
@@ -82,7 +82,7 @@ void Data::DrawL(show::Image* screen) {
       editRoomDraw(*this, screen);
       break;
     case quota:
-      drawRoomDraw(*this, screen);
+      lotteryRoomDraw(*this, screen);
       break;
     default:
       break;

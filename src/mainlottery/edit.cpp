@@ -27,14 +27,14 @@ constexpr int rulesBannerLife = 300;
 // A rules file whose draw takes longer than a frame is drawn a slice per frame, so the fire keeps
 // moving; the list stays as it is until the arrangement is ready.
 constexpr double rulesSliceSeconds = 0.008;
-std::unique_ptr<rules::Applying> drawingRules;
-std::string drawingName;
-// One slice of the rules' draw; once it is done, the lottery starts or the reason shows.
+std::unique_ptr<rules::Applying> arrangingRules;
+std::string arrangingRoster;
+// One slice of the rules' arrangement (rules::Draw); once it is done, the lottery starts or the reason shows.
 void stepRules(Data& d) {
   std::string problem;
-  const auto outcome = drawingRules->Step(rulesSliceSeconds, &member, &seats::Gap, &problem);
+  const auto outcome = arrangingRules->Step(rulesSliceSeconds, &member, &seats::Gap, &problem);
   if (outcome == rules::Applying::Working) return;
-  drawingRules.reset();
+  arrangingRules.reset();
   // Rules that cannot be kept never start a lottery: the list stays open, with the reason.
   if (outcome == rules::Applying::Refused) {
     display::ViewingM(rulesBannerLife, problem);
@@ -42,8 +42,8 @@ void stepRules(Data& d) {
     return;
   }
   // The printed chart is headed with it.
-  rosterName = std::filesystem::path(drawingName).stem().string();
-  adjustBegin(drawingName);
+  rosterName = std::filesystem::path(arrangingRoster).stem().string();
+  adjustBegin(arrangingRoster);
   d.Room = quota;
 }
 void hideRulesBanner() {
@@ -103,8 +103,8 @@ void editRoomDraw(Data& d, show::Image* screen) {
 
   // The key's edge is followed every frame, also while the rules are drawn.
   const bool decided = getkey::JstBool(getkey::Decide || chosen, jstMain);
-  if (drawingRules && !d.Fsenntaku) drawingRules.reset();  // the room was left and entered anew
-  if (drawingRules) {
+  if (arrangingRules && !d.Fsenntaku) arrangingRules.reset();  // the room was left and entered anew
+  if (arrangingRules) {
     stepRules(d);
     return;
   }
@@ -133,8 +133,8 @@ void editRoomDraw(Data& d, show::Image* screen) {
   }
   seats::LoadMember(member);
   seats::InitGetSeat();
-  drawingRules = std::make_unique<rules::Applying>(name, member, *seats::ClassSeat);
-  drawingName = name;
+  arrangingRules = std::make_unique<rules::Applying>(name, member, *seats::ClassSeat);
+  arrangingRoster = name;
   stepRules(d);
 }
 

@@ -29,7 +29,7 @@ void seatNext() {
 }
 }  // namespace
 
-void drawRoomUpdate(Data&) {
+void lotteryRoomUpdate(Data&) {
   bool f1 = getkey::JstBool(getkey::F1, jstF1);
   bool f2 = getkey::JstBool(getkey::F2, jstF2);
   bool f3 = getkey::JstBool(getkey::F3, jstF3);
@@ -66,7 +66,7 @@ void drawRoomUpdate(Data&) {
   }
 }
 
-void drawRoomDraw(Data&, show::Image* screen) {
+void lotteryRoomDraw(Data&, show::Image* screen) {
   seats::ShowClass(screen);
   display::MessageShow(screen, GameX, GameY);
   char remaining[64];
