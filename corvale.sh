@@ -78,7 +78,7 @@ build_sanitized() {
 }
 
 # Every desktop test again under the sanitizers, leak checks on. The options and the leak
-# suppressions come with each test (tests/CMakeLists.txt, platform/desktop/sanitizer_build.cpp).
+# suppressions come with each test (tests/CMakeLists.txt, platform/base/desktop/sanitizer_build.cpp).
 # The package test is left out: it would only package the instrumented build again.
 test_sanitized() {
   build_sanitized

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "mainlottery/mainlottery.h"
-#include "platform/app.h"
+#include "platform/window/app.h"
 #include "startup.h"
 
 namespace {

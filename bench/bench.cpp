@@ -13,8 +13,8 @@
 
 #include "effects/effects.h"
 #include "mainlottery/mainlottery.h"
-#include "platform/gpu.h"
-#include "platform/input.h"
+#include "platform/gpu/gpu.h"
+#include "platform/window/input.h"
 #include "seats/seats.h"
 #include "startup.h"
 #include "world/world.h"

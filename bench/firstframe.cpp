@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "mainlottery/mainlottery.h"
-#include "platform/app.h"
-#include "platform/gpu.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gpu.h"
 #include "startup.h"
 
 namespace {

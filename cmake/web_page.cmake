@@ -7,7 +7,7 @@
 
 # The backend's own JavaScript (storage, the bar, printing, spreadsheets) runs inside the
 # program's script, before it.
-file(GLOB web_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.js)
+file(GLOB web_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*/web/*.js)
 list(SORT web_scripts)
 
 # The asset set as cmake/assets.cmake found it, then the working folder the program starts in.
@@ -26,7 +26,8 @@ set(web_dir ${CMAKE_SOURCE_DIR}/web)
 
 # corvale_web_page(<target> <page file name> [PRE_JS <scripts>...]): links <target> for the
 # browser with the backend's scripts and then its own PRE_JS ones, and writes the page
-# ${CMAKE_BINARY_DIR}/<page file name> from it.
+# ${CMAKE_BINARY_DIR}/<page file name> from it. The fallback font comes after the other files,
+# so the title shows before its 6 MB are read.
 function(corvale_web_page target page)
   cmake_parse_arguments(P "" "" "PRE_JS" ${ARGN})
   target_link_options(${target} PRIVATE
@@ -45,7 +46,7 @@ function(corvale_web_page target page)
     COMMAND Python3::Interpreter ${web_dir}/make_page.py
       --template ${web_dir}/page.html --script ${web_dir}/page.js
       --program $<TARGET_FILE:${target}> --icon ${CMAKE_SOURCE_DIR}/corvale_icon.png
-      ${page_args} --out ${CMAKE_BINARY_DIR}/${page}
+      ${page_args} --later font/BIZUDGothic-Bold.ttf --out ${CMAKE_BINARY_DIR}/${page}
     DEPENDS ${target} ${web_dir}/make_page.py ${web_dir}/page.html ${web_dir}/page.js
       ${CMAKE_SOURCE_DIR}/corvale_icon.png ${page_deps}
     COMMENT "Writing the page ${page}"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/atlas.h"
-#include "platform/gpu.h"
-#include "platform/text.h"
+#include "platform/window/app.h"
+#include "platform/gpu/atlas.h"
+#include "platform/gpu/gpu.h"
+#include "platform/text/text.h"
 #include "show/show.h"
 #include "support/headless.h"
 

@@ -10,7 +10,7 @@
 #include "collision/collision.h"
 #include "fontctrl/fontctrl.h"
 #include "input/sameinp/sameinp.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 #include "show/show.h"
 #include "support/headless.h"
 #include "visualio/button/button.h"

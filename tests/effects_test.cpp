@@ -12,7 +12,7 @@
 #include "show/show.h"
 #include "show/showkage/showkage.h"
 #include "soundop/soundop.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "support/headless.h"
 
 using namespace testsupport;

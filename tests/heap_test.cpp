@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/desktop/heap.h"
+#include "platform/base/desktop/heap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "input/getkey/getkey.h"
 #include "input/sameinp/sameinp.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 #include "progress/progress.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/scratch.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 #include "support/headless.h"
 #include "world/scratch_dir.h"
 

@@ -3,7 +3,7 @@
 // time a step up did not hold.
 #include <gtest/gtest.h>
 
-#include "platform/web/resolution.h"
+#include "platform/window/web/resolution.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "effects/effects.h"
 #include "mainlottery/mainlottery.h"
 #include "outputf/outputf.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "rules/rules.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"

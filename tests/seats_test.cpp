@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 #include "support/headless.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "input/getkey/getkey.h"
 #include "input/sameinp/sameinp.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 #include "selectF/selectF.h"
 #include "show/show.h"
 #include "support/headless.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "input/sameinp/sameinp.h"
-#include "platform/audio.h"
-#include "platform/gpu.h"
-#include "platform/input.h"
+#include "platform/audio/audio.h"
+#include "platform/gpu/gpu.h"
+#include "platform/window/input.h"
 #include "seats/seats.h"
 #include "sound/sound.h"
 #include "soundop/soundop.h"

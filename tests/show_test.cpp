@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "fontctrl/fontctrl.h"
-#include "platform/app.h"
-#include "platform/gl.h"
-#include "platform/gpu.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gl.h"
+#include "platform/gpu/gpu.h"
 #include "show/show.h"
 #include "support/headless.h"
 
@@ -182,6 +182,33 @@ TEST(Text, FullWidthLettersAndRareKanjiHaveRealGlyphs) {
     EXPECT_GT(lit, 40) << text;
     EXPECT_NE(got, missing) << text << " drew the missing-glyph box";
   }
+}
+
+// The browser's single page lays the fallback font after the first picture: a character only
+// it has is blank until then, and drawn, not the blank kept, once the font is there.
+TEST(Text, FallbackThatComesLaterIsUsedOnceItIsThere) {
+  StartHeadlessWithFonts();
+  static platform::Font* later = nullptr;
+  static bool arrived = false;
+  std::string error;
+  platform::Font* primary = platform::ParseFont(show::RegularFontBytes(), &error);
+  later = platform::ParseFont(show::FallbackFontBytes(), &error);
+  ASSERT_TRUE(primary && later) << error;
+  platform::Face* face = platform::NewFace(primary, [] { return arrived ? later : nullptr; }, 40, 72);
+  auto lit = [&] {
+    BeginFrame();
+    show::PrintShowOrg(Screen(), "鷗", face, 10, 10, 1);  // a name's character M PLUS 1 lacks
+    std::vector<uint8_t> px = platform::ReadPixels(Screen(), 0, 0, 200, 80);
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 128;
+    return n;
+  };
+  EXPECT_EQ(lit(), 0) << "drawn before its font came";
+  arrived = true;
+  EXPECT_GT(lit(), 40);
+  platform::FreeFace(face);
+  platform::FreeFont(later);
+  platform::FreeFont(primary);
 }
 
 TEST(Mapping, LogicalScreenScalesUniformlyAndLetterboxes) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
+#include "platform/files/assets.h"
+#include "platform/audio/audio.h"
 #include "progress/progress.h"
 #include "sound/sound.h"
 #include "soundop/soundop.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../tools/soundgen/recordings.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
+#include "platform/files/assets.h"
+#include "platform/audio/audio.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
+#include "platform/files/assets.h"
+#include "platform/audio/audio.h"
 #include "progress/progress.h"
 #include "sound/sound.h"
 #include "soundop/soundop.h"

@@ -3,6 +3,7 @@
 its icon inlined, so the one file runs from a USB stick as well as from a web server."""
 import argparse
 import base64
+import html
 import json
 import re
 import sys
@@ -36,13 +37,24 @@ def main():
     ap.add_argument("--icon", required=True)
     ap.add_argument("--asset", type=pair, action="append", default=[], help="asset-set path=file")
     ap.add_argument("--home", type=pair, action="append", default=[], help="working-folder path=file")
+    ap.add_argument("--later", action="append", default=[],
+                    help="an asset the first picture does not need, placed at the page's end")
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
 
+    unknown = set(args.later) - {name for name, _ in args.asset}
+    if unknown:
+        sys.exit(f"--later names no asset: {', '.join(sorted(unknown))}")
     files = {
-        "assets": {name: b64(path) for name, path in args.asset},
+        "assets": {name: b64(path) for name, path in args.asset if name not in args.later},
         "home": {name: b64(path) for name, path in args.home},
     }
+    # Each in an element of its own after everything else: the program starts once the page
+    # before them is read, and the page lays them into its files when they are read too.
+    later = "".join(
+        f'<script type="application/octet-stream" class="corvale-later" data-asset="{html.escape(name)}">'
+        f"{b64(path)}</script>\n"
+        for name, path in args.asset if name in args.later)
     with open(args.template, encoding="utf-8") as f:
         page = f.read()
     with open(args.script, encoding="utf-8") as f:
@@ -64,6 +76,7 @@ def main():
         "@FILES@": inline_script(json.dumps(files, ensure_ascii=False)),
         "@PAGE_SCRIPT@": inline_script(script),
         "@PROGRAM@": inline_script(program),
+        "@LATER@": later,
     }
     for key in parts:
         if page.count(key) != 1:

@@ -268,26 +268,49 @@ var Module = (function () {
       });
       return;
     }
-    holder = document.getElementById("corvale-files");
-    if (!holder) {
-      // The program compiled before the page was read to its end, where its files are.
+    if (!filesRead) {
+      // The program compiled before the page was read as far as its files.
       addRunDependency("corvale-files");
-      document.addEventListener("DOMContentLoaded", function () {
-        layInlined(document.getElementById("corvale-files"));
-        removeRunDependency("corvale-files");
-      });
+      filesAwaited = true;
       return;
     }
-    layInlined(holder);
+    layInlined();
   }
 
-  function layInlined(element) {
+  function layInlined() {
+    var element = document.getElementById("corvale-files");
     var files = JSON.parse(element.textContent);
     element.remove();  // the decoded copies are all the program needs
     writeTree("/assets", files.assets);
     writeTree(HOME, files.home);
     makeHome();
+    filesLaid = true;
+    layLater();
   }
+
+  // A script right after the single file's files calls this as soon as they are read, so that
+  // the program starts without waiting for what follows them.
+  var filesRead = false, filesAwaited = false, filesLaid = false;
+  window.corvaleFilesRead = function () {
+    filesRead = true;
+    if (!filesAwaited) return;
+    filesAwaited = false;
+    layInlined();
+    removeRunDependency("corvale-files");
+  };
+
+  // What follows the files is what the first picture does not need (the fallback font): laid
+  // once it is read and the rest is in, while the title shows. The program asks for it when it
+  // first draws a character that only the fallback has.
+  function layLater() {
+    if (!filesLaid) return;
+    var late = document.querySelectorAll("script.corvale-later");
+    for (var i = 0; i < late.length; i++) {
+      writeFile("/assets/" + late[i].getAttribute("data-asset"), decode(late[i].textContent));
+      late[i].remove();
+    }
+  }
+  document.addEventListener("DOMContentLoaded", layLater);
 
   return {
     canvas: canvas,

@@ -10,8 +10,8 @@
 
 #include "loadnames/loadnames.h"
 #include "outputf/outputf.h"
-#include "platform/app.h"
-#include "platform/gpu.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gpu.h"
 #include "startup.h"
 #include "world/scratch_dir.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mainlottery/mainlottery.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 
 namespace world {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace background {
 

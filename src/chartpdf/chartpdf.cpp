@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pdf.h"
+#include "platform/print/pdf.h"
 #include "seats/seats.h"
 #include "show/show.h"
 

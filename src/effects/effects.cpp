@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "fontctrl/fontctrl.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "seats/seats.h"
 #include "show/showkage/showkage.h"
 #include "soundop/soundop.h"

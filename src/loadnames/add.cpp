@@ -1,7 +1,7 @@
 #include <string>
 
 #include "loadnames/loadnames.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace loadnames {
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "loadnames/table.h"
-#include "platform/fatal.h"
-#include "platform/files.h"
-#include "platform/sheet.h"
-#include "platform/textcode.h"
+#include "platform/base/fatal.h"
+#include "platform/files/files.h"
+#include "platform/files/sheet.h"
+#include "platform/files/textcode.h"
 
 namespace loadnames {
 

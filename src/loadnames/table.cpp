@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
 
 namespace loadnames {
 

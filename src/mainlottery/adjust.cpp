@@ -7,8 +7,8 @@
 #include "input/getkey/getkey.h"
 #include "input/sameinp/sameinp.h"
 #include "mainlottery/mainlottery.h"
-#include "platform/fatal.h"
-#include "platform/input.h"
+#include "platform/base/fatal.h"
+#include "platform/window/input.h"
 #include "progress/progress.h"
 #include "rules/rules.h"
 

@@ -3,8 +3,8 @@
 #include "display/display.h"
 #include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
-#include "platform/fatal.h"
-#include "platform/input.h"
+#include "platform/base/fatal.h"
+#include "platform/window/input.h"
 #include "rules/rules.h"
 #include "selectF/selectF.h"
 

@@ -7,7 +7,7 @@
 #include "input/sameinp/sameinp.h"
 #include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
-#include "platform/fatal.h"
+#include "platform/base/fatal.h"
 #include "progress/progress.h"
 #include "rules/rules.h"
 #include "selectF/selectF.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/fatal.h"
-#include "platform/files.h"
+#include "platform/base/fatal.h"
+#include "platform/files/files.h"
 #include "seats/seats.h"
 
 namespace outputf {

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "loadnames/loadnames.h"
-#include "platform/fatal.h"
-#include "platform/files.h"
-#include "platform/random.h"
+#include "platform/base/fatal.h"
+#include "platform/files/files.h"
+#include "platform/base/random.h"
 #include "rules/rules.h"
 
 namespace rules {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "rules/parts.h"
 
 namespace rules {

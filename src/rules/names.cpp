@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
 #include "rules/rules.h"
 
 namespace rules {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "rules/rules.h"
 
 namespace rules {

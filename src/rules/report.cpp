@@ -6,7 +6,7 @@
 
 #include "loadnames/loadnames.h"
 #include "outputf/outputf.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "rules/rules.h"
 
 namespace rules {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace seats {
 

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/atlas.h"
-#include "platform/fatal.h"
-#include "platform/png.h"
+#include "platform/files/assets.h"
+#include "platform/gpu/atlas.h"
+#include "platform/base/fatal.h"
+#include "platform/files/png.h"
 
 namespace show {
 
@@ -230,10 +230,16 @@ platform::Font* FontOf(std::span<const uint8_t> bytes, std::string* error) {
   return font;
 }
 
+// Null while the font's bytes are not there (the browser lays them after the first picture).
 platform::Font* Fallback() {
+  static bool unreadable = false;  // asked again for every character the faces lack
+  if (unreadable) return nullptr;
   std::span<const uint8_t> bytes = FallbackFontBytes();
+  if (bytes.empty()) return nullptr;
   std::string error;
-  return bytes.empty() ? nullptr : FontOf(bytes, &error);
+  platform::Font* font = FontOf(bytes, &error);
+  unreadable = font == nullptr;
+  return font;
 }
 }  // namespace
 
@@ -244,7 +250,7 @@ void GetNewFontBin(Face** ff, std::span<const uint8_t> ftBinary, double fsiz, do
   platform::Font* font = FontOf(ftBinary, &error);
   if (!font) platform::Fatal(error);
   platform::FreeFace(*ff);  // the slot owns its face: making it again replaces it
-  *ff = platform::NewFace(font, Fallback(), fsiz, fdpi);
+  *ff = platform::NewFace(font, Fallback, fsiz, fdpi);
 }
 
 void FreeFontBin(Face** ff) {

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geom.h"
-#include "platform/gpu.h"
-#include "platform/path.h"
-#include "platform/text.h"
+#include "platform/gpu/geom.h"
+#include "platform/gpu/gpu.h"
+#include "platform/files/path.h"
+#include "platform/text/text.h"
 
 namespace show {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/fatal.h"
+#include "platform/base/fatal.h"
 
 namespace sound {
 

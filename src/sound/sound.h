@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace sound {
 

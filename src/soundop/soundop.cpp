@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/fatal.h"
+#include "platform/files/assets.h"
+#include "platform/base/fatal.h"
 #include "progress/progress.h"
 
 namespace soundop {

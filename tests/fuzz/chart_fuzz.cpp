@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "outputf/outputf.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;

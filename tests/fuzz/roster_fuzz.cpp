@@ -13,7 +13,7 @@
 
 #include "loadnames/loadnames.h"
 #include "loadnames/table.h"
-#include "platform/textcode.h"
+#include "platform/files/textcode.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "loadnames/table.h"
-#include "platform/desktop/xlsx.h"
+#include "platform/files/desktop/xlsx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::vector<std::string>> rows;

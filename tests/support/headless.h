@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 namespace testsupport {
 

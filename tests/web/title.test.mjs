@@ -45,6 +45,24 @@ for (const [origin, url] of [
   });
 }
 
+// The single file's largest font, needed only for the rare characters M PLUS 1 lacks, comes
+// after its first picture; once the page is read it is in the program's files.
+test("the single file lays its fallback font after the title shows", async () => {
+  const page = await openPage(chromium.browser, fileUrl());
+  try {
+    assert.ok(isYellow(await waitForPixel(page, 320, 351, isYellow)), "title shown");
+    await page.waitForFunction(() => document.readyState !== "loading");
+    const laid = await page.evaluate(() => ({
+      left: document.querySelectorAll("script.corvale-later").length,
+      bytes: FS.stat("/assets/font/BIZUDGothic-Bold.ttf").size,
+    }));
+    assert.deepEqual(laid, { left: 0, bytes: fs.statSync("/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Bold.ttf").size });
+    assert.deepEqual(page.corvaleErrors, []);
+  } finally {
+    await page.close();
+  }
+});
+
 test("the page is one file of at most 20 MB that names nothing outside itself", () => {
   const bytes = fs.statSync(pagePath).size;
   assert.ok(bytes <= 20 * 1024 * 1024, `corvale.html is ${bytes} bytes`);

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/app.h"
-#include "platform/gpu.h"
-#include "platform/png.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gpu.h"
+#include "platform/files/png.h"
 #include "show/show.h"
 
 namespace {

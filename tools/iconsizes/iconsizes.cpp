@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/png.h"
+#include "platform/files/png.h"
 
 namespace {
 

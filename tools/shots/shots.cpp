@@ -9,10 +9,10 @@
 #include <string>
 
 #include "effects/effects.h"
-#include "platform/app.h"
-#include "platform/gpu.h"
-#include "platform/png.h"
-#include "platform/random.h"
+#include "platform/window/app.h"
+#include "platform/gpu/gpu.h"
+#include "platform/files/png.h"
+#include "platform/base/random.h"
 #include "seats/seats.h"
 #include "startup.h"
 #include "world/world.h"

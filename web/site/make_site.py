@@ -6,8 +6,10 @@ makes a new version that the browsers pick up."""
 import argparse
 import base64
 import hashlib
+import html
 import json
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -48,6 +50,15 @@ def main():
     if start < 0 or end < 0:
         sys.exit(f"{args.page}: no corvale-files block")
     inlined = json.loads(page[start + len(opening):end])
+    # The site fetches every file before the program starts, those the single file keeps for
+    # after its first picture too: from the worker's cache they cost nothing to wait for.
+    later = re.compile(r'<script type="application/octet-stream" class="corvale-later" '
+                       r'data-asset="([^"]*)">([A-Za-z0-9+/=]*)</script>\n?')
+    for name, b64 in later.findall(page):
+        inlined["assets"][html.unescape(name)] = b64
+    page = later.sub("", page)
+    start = page.find(opening)
+    end = page.find("</script>", start)
     beside = {}
     for tree in ("assets", "home"):
         for name, b64 in inlined[tree].items():

@@ -1,6 +1,6 @@
 #include "input/getkey/getkey.h"
 
-#include "platform/input.h"
+#include "platform/window/input.h"
 
 namespace getkey {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "input/getkey/getkey.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 
 namespace sameinp {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/assets.h"
-#include "platform/fatal.h"
+#include "platform/files/assets.h"
+#include "platform/base/fatal.h"
 
 namespace showkage {
 

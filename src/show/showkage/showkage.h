@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/geom.h"
-#include "platform/gpu.h"
+#include "platform/gpu/geom.h"
+#include "platform/gpu/gpu.h"
 
 namespace showkage {
 

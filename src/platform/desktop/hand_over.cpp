@@ -1,8 +1,0 @@
-#include "platform/files.h"
-
-namespace platform {
-
-// A saved file is already where the teacher keeps files.
-bool HandOverFile(const std::string&, std::string*) { return true; }
-
-}  // namespace platform
