@@ -17,7 +17,7 @@
 #include "platform/window/input.h"
 #include "seats/seats.h"
 #include "startup.h"
-#include "support/world.h"
+#include "world/world.h"
 
 using namespace world;
 using platform::Key;

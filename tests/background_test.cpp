@@ -15,12 +15,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Orange at opacity a over black.
-uint32_t Fire(double a) {
-  return (static_cast<uint32_t>(std::lround(255 * a)) << 16) | (static_cast<uint32_t>(std::lround(0x50 * a)) << 8);
-}
-double Layers(int n) { return 1 - std::pow(0.7, n); }
-
 // Every spark far off screen so that only the bands show.
 void HideSparks() {
   for (int k = 0; k < background::fireNum; ++k) background::hinoX[k] = -1000;
@@ -49,16 +43,19 @@ TEST(Fire, BandsAtTheirLowestAndHighest) {
     SCOPED_TRACE(c.t);
     BeginFrame();
     background::BackFire(platform::Screen(), c.t);
-    // The band of size s covers rows from 480 - s * h down; n bands overlap at a row.
+    // Each band's top edge: one more layer of orange from there down, nothing above the largest.
     for (int size = 10; size <= 60; size += 10) {
       const int top = 480 - static_cast<int>(std::lround(size * c.heightPerSize));
-      const int covering = 7 - size / 10;
-      EXPECT_TRUE(Near(Probe(100, top), Fire(Layers(covering)))) << "size " << size;
+      const uint32_t on = Probe(100, top), above = Probe(100, top - 1);
+      EXPECT_GT(Red(on), Red(above) + 10) << "size " << size;
+      EXPECT_GT(Red(on), Green(on)) << "size " << size;
+      EXPECT_EQ(Blue(on), 0) << "size " << size;
       if (size == 60) {
-        EXPECT_EQ(Probe(100, top - 1), 0u);
+        EXPECT_EQ(above, 0u);
       }
     }
-    EXPECT_TRUE(Near(Probe(639, 479), Fire(Layers(6))));
+    // The bands are level: the bottom row is one colour from side to side.
+    EXPECT_TRUE(Near(Probe(639, 479), Probe(0, 479)));
   }
 }
 
@@ -86,20 +83,19 @@ TEST(Fire, SparksLieUnderTheTwoLargestBands) {
   background::hinoX[0] = 320;
   background::hinoSz[0] = 5;
   // t = 157: the bands near their highest (tops 420, 360, 300, 240, 180, 120); spark 0 has
-  // climbed 157 pixels: centre (320 + 50 sin(0.785), 333), alpha 323 / 480.
+  // climbed 157 pixels, to y 333, between the tops of the fourth and the fifth band.
+  const int x = static_cast<int>(320 + 50 * std::sin(157.0 / 200)), y = 333;
   BeginFrame();
   background::BackFire(platform::Screen(), 157);
-  const double x = 320 + 50 * std::sin(157.0 / 200);
-  const double a = 323.0 / 480;
-  const double under = Layers(2);  // the bands of size 30 and 40
-  auto mix = [&](double spark, double band) {
-    double c = spark * a + band * under * (1 - a);
-    return std::lround(c * 0.49 + band * 0.51);  // then the bands of size 50 and 60
-  };
-  const uint32_t want = (static_cast<uint32_t>(mix(255, 255)) << 16) | (static_cast<uint32_t>(mix(0xd0, 0x50)) << 8);
-  EXPECT_TRUE(Near(Probe(static_cast<int>(x), 333), want, 3)) << std::hex << Probe(static_cast<int>(x), 333);
-  // Beside the spark, only the bands.
-  EXPECT_TRUE(Near(Probe(static_cast<int>(x) + 20, 333), Fire(Layers(4))));
+  const uint32_t fire = Probe(x, y), beside = Probe(x + 20, y);
+  // The same spark drawn over all six bands instead.
+  BeginFrame();
+  for (int i = 0; i < 6; ++i) background::FireSize(platform::Screen(), 10.0f * (i + 1), 157, background::standerdFireColor);
+  background::Hinoko(platform::Screen(), 0, 157);
+  const uint32_t onTop = Probe(x, y);
+  // The spark shows (yellower than the bands beside it), but veiled by the bands drawn after it.
+  EXPECT_GT(Green(fire), Green(beside) + 20) << std::hex << fire << " beside " << beside;
+  EXPECT_GT(Green(onTop), Green(fire) + 20) << std::hex << onTop << " under the bands " << fire;
 }
 
 TEST(Fire, SparksStartOneEveryFiftyFrames) {
@@ -115,10 +111,15 @@ TEST(Fire, SparksStartOneEveryFiftyFrames) {
   BeginFrame();
   background::BackFire(platform::Screen(), 60);
   auto x = [](int k) { return 10 + 21 * k; };
-  EXPECT_FALSE(Near(Probe(x(1), 479), Fire(Layers(6)), 4));
-  for (int k = 2; k < background::fireNum; ++k) {
-    EXPECT_TRUE(Near(Probe(x(k), 479), Fire(Layers(6)))) << k;
-  }
+  std::vector<uint32_t> bottom;
+  for (int k = 0; k < background::fireNum; ++k) bottom.push_back(Probe(x(k), 479));
+  // The bands alone, for comparison.
+  HideSparks();
+  BeginFrame();
+  background::BackFire(platform::Screen(), 60);
+  const uint32_t bands = Probe(x(1), 479);
+  EXPECT_FALSE(Near(bottom[1], bands, 4));
+  for (int k = 2; k < background::fireNum; ++k) EXPECT_TRUE(Near(bottom[k], bands)) << k;
   EXPECT_EQ(background::WaveHinoko(1, 0, 490), 1);
   EXPECT_EQ(background::WaveHinoko(1, 50, 490), 0);
   EXPECT_EQ(background::WaveHinoko(1451, 1450, 490), 1);

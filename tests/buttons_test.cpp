@@ -9,7 +9,8 @@
 
 #include "collision/collision.h"
 #include "fontctrl/fontctrl.h"
-#include "input/getmus/getmus.h"
+#include "input/sameinp/sameinp.h"
+#include "platform/window/input.h"
 #include "show/show.h"
 #include "support/headless.h"
 #include "visualio/button/button.h"
@@ -157,8 +158,10 @@ class ButtonDrawn : public ::testing::Test {
     show::ShowPathStd(platform::Screen(), show::BoxPath(0, 640, 0, 480), true, 0, 0x808080, 1, false);
   }
   static void Mouse(int x, int y) {
-    getmus::MouseX = x;
-    getmus::MouseY = y;
+    platform::Input() = {};
+    platform::Input().mouseX = x;
+    platform::Input().mouseY = y;
+    sameinp::TickInput(false);
   }
 };
 

@@ -112,24 +112,19 @@ TEST(ColourWalk, BallColourTakes1525ValuesWithFiveTwiceAsLikely) {
   EXPECT_EQ(counts[0xff0006], 1);
 }
 
-TEST(EasyRand, StaysInItsRange) {
+// The sparks' places and sizes and the ball's colour: every value of the range comes up, none
+// outside it, and a range of one value (or none) gives its start.
+TEST(RandomFromClock, StaysInItsRangeAndReachesEveryValue) {
   std::set<int64_t> seen;
   for (int i = 0; i < 400; ++i) {
-    int64_t v = effects::easyRand(2, 6, 7777 + i);
+    int64_t v = platform::RandomFromClock(2, 6, 7777 + i);
     ASSERT_GE(v, 2);
     ASSERT_LT(v, 6);
     seen.insert(v);
   }
   EXPECT_EQ(seen.size(), 4u);
-}
-
-TEST(EasyRand, ARangeOfOneValueGivesThatValue) {
-  for (int i = 0; i < 50; ++i) {
-    EXPECT_EQ(effects::easyRand(5, 5, i), 5);
-    EXPECT_EQ(effects::easyRand(0, 1, i), 0);
-    platform::Reseed(static_cast<uint64_t>(i));
-    EXPECT_EQ(platform::DrawBelow(0), 0);
-  }
+  EXPECT_EQ(platform::RandomFromClock(5, 5, 1), 5);
+  EXPECT_EQ(platform::RandomFromClock(0, 1, 1), 0);
 }
 
 // ---- Shapes ----

@@ -32,7 +32,7 @@
 #include "fontctrl/fontctrl.h"
 #include "support/save_loop.h"
 #include "support/scratch.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;

@@ -6,13 +6,14 @@
 #include <functional>
 
 #include "mainlottery/mainlottery.h"
+#include "outputf/outputf.h"
 #include "progress/progress.h"
 #include "rules/rules.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/headless.h"
 #include "support/classroom_test.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;
@@ -237,7 +238,7 @@ TEST_F(FinishedChart, SavingAgainWritesTheNextNumberOnlyForAChangedChart) {
   FinishedGame();
   SaveLong();
   ASSERT_TRUE(fs::exists("output/1_output.csv"));
-  const rules::Chart first = rules::ReadChart(ReadFile("output/1_output.csv"));
+  const rules::Chart first = outputf::ReadChart(ReadFile("output/1_output.csv"));
 
   // Unchanged: a second long press and a click on csvで保存 save nothing.
   SaveLong();
@@ -260,7 +261,7 @@ TEST_F(FinishedChart, SavingAgainWritesTheNextNumberOnlyForAChangedChart) {
   Step(2);
   ASSERT_TRUE(fs::exists("output/2_output.csv"));
   EXPECT_TRUE(fs::exists("output/2_output.pdf"));
-  const rules::Chart second = rules::ReadChart(ReadFile("output/2_output.csv"));
+  const rules::Chart second = outputf::ReadChart(ReadFile("output/2_output.csv"));
   ASSERT_EQ(second.size(), first.size());
   for (int r = 0; r < static_cast<int>(first.size()); ++r) {
     for (int c = 0; c < static_cast<int>(first[r].size()); ++c) {

@@ -15,7 +15,7 @@
 #include "selectF/selectF.h"
 #include "support/headless.h"
 #include "support/pdftools.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
 #include "input/sameinp/sameinp.h"
 #include "platform/window/input.h"
 #include "progress/progress.h"
@@ -13,13 +12,9 @@ namespace {
 
 using getkey::JstBool;
 
-// One update tick's input sampling with the lock as the frame loop applies it.
-void Tick(bool cantClick) {
-  sameinp::MouseInput();
-  getkey::KeyInput();
-  getkey::SetInputable(!cantClick);
-  if (cantClick) sameinp::MouseInvalid();
-}
+// One update tick's input sampling, as the program's tick takes it, with the lock (cantClick).
+void Tick(bool locked) { sameinp::TickInput(locked); }
+const sameinp::Pointer& mouse = sameinp::Mouse();
 
 TEST(JstBool, EdgeOnFirstCallOfEachPress) {
   struct Case {
@@ -98,26 +93,26 @@ TEST(SameInp, LockHidesTheClickAndAHeldButtonGivesNoEdgeAfterIt) {
   in.wheelY = 1;
   in.mouseL = true;
   Tick(true);
-  EXPECT_FALSE(sameinp::SameMouseL);
-  EXPECT_FALSE(getmus::MouseL);
+  EXPECT_FALSE(mouse.pressed);
+  EXPECT_FALSE(mouse.held);
   // Position and wheel stay as polled.
-  EXPECT_EQ(getmus::MouseX, 100);
-  EXPECT_EQ(getmus::MouseY, 200);
-  EXPECT_EQ(getmus::WheelY, 1);
+  EXPECT_EQ(mouse.x, 100);
+  EXPECT_EQ(mouse.y, 200);
+  EXPECT_EQ(mouse.wheelY, 1);
 
   in.wheelY = 0;
   Tick(false);  // still held as the lock ends
-  EXPECT_TRUE(getmus::MouseL);
-  EXPECT_FALSE(sameinp::SameMouseL);
-  EXPECT_EQ(getmus::WheelY, 0);
+  EXPECT_TRUE(mouse.held);
+  EXPECT_FALSE(mouse.pressed);
+  EXPECT_EQ(mouse.wheelY, 0);
 
   in.mouseL = false;
   Tick(false);
   in.mouseL = true;
   Tick(false);
-  EXPECT_TRUE(sameinp::SameMouseL);
+  EXPECT_TRUE(mouse.pressed);
   Tick(false);
-  EXPECT_FALSE(sameinp::SameMouseL);
+  EXPECT_FALSE(mouse.pressed);
 }
 
 TEST(LongPush, FiresOnceOnTheHundredthHeldTick) {
@@ -276,14 +271,14 @@ TEST(SameInp, AClickBetweenTwoFramesReachesTheNextFrameOnceWhereItWasMade) {
   in.wheelY = -1;
   Tick(false);
   in.wheelY = 0;
-  EXPECT_FALSE(sameinp::SameMouseL);
+  EXPECT_FALSE(mouse.pressed);
   sameinp::FrameInput();
-  EXPECT_TRUE(sameinp::SameMouseL);
-  EXPECT_EQ(getmus::MouseX, 100);
-  EXPECT_EQ(getmus::WheelY, -1);
+  EXPECT_TRUE(mouse.pressed);
+  EXPECT_EQ(mouse.x, 100);
+  EXPECT_EQ(mouse.wheelY, -1);
   sameinp::FrameInput();  // a second frame with no tick between
-  EXPECT_FALSE(sameinp::SameMouseL);
-  EXPECT_EQ(getmus::WheelY, 0);
+  EXPECT_FALSE(mouse.pressed);
+  EXPECT_EQ(mouse.wheelY, 0);
 
   // A click the lock swallows is not kept for the frame.
   in.mouseL = true;
@@ -291,7 +286,7 @@ TEST(SameInp, AClickBetweenTwoFramesReachesTheNextFrameOnceWhereItWasMade) {
   in.mouseL = false;
   Tick(false);
   sameinp::FrameInput();
-  EXPECT_FALSE(sameinp::SameMouseL);
+  EXPECT_FALSE(mouse.pressed);
 }
 
 }  // namespace

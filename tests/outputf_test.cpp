@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -245,6 +246,32 @@ TEST_F(ChartSave, ThePrintableChartSharesTheNumberAndBothOrNeitherAreSaved) {
   EXPECT_EQ(Entries("output"), (std::vector<std::string>{"1_output.csv", "2_output.csv", "3_output.csv", "3_output.pdf",
                                                          "4_output.pdf", "5_output.csv", "5_output.pdf"}));
   EXPECT_EQ(Read("output/4_output.pdf"), "theirs");
+}
+
+// What the chart saving writes, the chart reading gives back: names with commas, quotes and line
+// ends whole, a desk without a student or past the roster empty, a cell without a desk empty.
+TEST_F(ChartSave, ReadsBackWhatItWrites) {
+  const Grid grid = {{0, nn, 1}, {2, 3, pl}, {4, 5, 6}};
+  std::string path, error;
+  ASSERT_TRUE(outputf::MakeOutputCsv(grid, Roster({"A", "山田 太郎", "a,b", "say \"hi\"", "two\nlines", "cr\r\nlf"}),
+                                     &path, &error))
+      << error;
+  const outputf::Chart want = {{"A", "", "山田 太郎"}, {"a,b", "say \"hi\"", ""}, {"two\nlines", "cr\r\nlf", ""}};
+  EXPECT_EQ(outputf::ReadChart(Read(path)), want);
+}
+
+// Only "<n>_output.csv" names a chart, as the numbering and the rules' "last time" both count them.
+TEST(ChartNumber, OnlyNumberedChartNamesCount) {
+  const struct {
+    const char* name;
+    std::optional<int64_t> number;
+  } cases[] = {
+      {"1_output.csv", 1},          {"007_output.csv", 7},   {"+5_output.csv", 5},     {"-3_output.csv", -3},
+      {"_output.csv", std::nullopt}, {"++5_output.csv", std::nullopt}, {"x_output.csv", std::nullopt},
+      {"11_output.csv.bak", std::nullopt}, {"1_output.pdf", std::nullopt},
+      {"99999999999999999999_output.csv", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outputf::ChartNumber(c.name), c.number) << c.name;
 }
 
 }  // namespace

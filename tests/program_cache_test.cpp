@@ -14,7 +14,7 @@
 
 #include "platform/gpu/gpu.h"
 #include "support/headless.h"
-#include "support/scratch_dir.h"
+#include "world/scratch_dir.h"
 
 namespace {
 

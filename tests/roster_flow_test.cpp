@@ -10,11 +10,12 @@
 #include "display/display.h"
 #include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
+#include "outputf/outputf.h"
 #include "rules/rules.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/classroom_test.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;
@@ -93,7 +94,7 @@ TEST_F(RosterFlow, ADroppedListGoesFromTheListThroughTheLotteryOntoTheChart) {
   const std::string chart = world::ReadFile("output/1_output.csv");
   EXPECT_NE(chart.find("\"佐藤, 花子\""), std::string::npos) << chart;
   std::vector<std::string> seated;
-  for (const auto& row : rules::ReadChart(chart)) {
+  for (const auto& row : outputf::ReadChart(chart)) {
     for (const auto& name : row) {
       if (!name.empty()) seated.push_back(name);
     }

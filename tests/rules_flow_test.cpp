@@ -9,13 +9,14 @@
 #include "display/display.h"
 #include "effects/effects.h"
 #include "mainlottery/mainlottery.h"
+#include "outputf/outputf.h"
 #include "platform/base/random.h"
 #include "rules/rules.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"
 #include "support/headless.h"
 #include "support/classroom_test.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;
@@ -77,7 +78,7 @@ rules::Chart Save(const std::string& file) {
   Release(KeyEnter);
   Step();
   EXPECT_TRUE(fs::exists(file));
-  return rules::ReadChart(ReadFile(file));
+  return outputf::ReadChart(ReadFile(file));
 }
 
 // (row, column) of every name on the chart.
@@ -187,7 +188,7 @@ TEST_F(RulesFlow, OldDesksAndOldNeighboursOfThePreviousChartAreLeftBehind) {
   ASSERT_EQ(d.Room, mainlottery::quota);
   Step(kBanner + 2);
   FinishWithRevealAll();
-  auto before = Places(rules::ReadChart(previous));
+  auto before = Places(outputf::ReadChart(previous));
   auto now = Places(Save("output/8_output.csv"));
   ASSERT_EQ(now.size(), names.size());
   for (const auto& a : names) {

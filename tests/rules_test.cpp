@@ -694,18 +694,6 @@ TEST(RulesDraw, TheDrawOrderGivesTheArrangementWithEmptyDesksLastAndUnseatedStud
 
 class PreviousChart : public testsupport::ScratchFolder {};
 
-TEST_F(PreviousChart, ReadsBackWhatTheChartSavingWrites) {
-  const std::vector<std::string> names = {"A", "山田 太郎", "a,b", "say \"hi\"", "two\nlines", "cr\r\nlf"};
-  const Grid grid = {{0, nn, 1}, {2, 3, pl}, {4, 5, 6}};
-  auto name = [&](int64_t code) { return code < static_cast<int64_t>(names.size()) ? names[code] : "Ｎｉｌ"; };
-  std::string path, error;
-  ASSERT_TRUE(outputf::MakeOutputCsv(grid, name, &path, &error)) << error;
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const rules::Chart want = {{"A", "", "山田 太郎"}, {"a,b", "say \"hi\"", ""}, {"two\nlines", "cr\r\nlf", ""}};
-  EXPECT_EQ(rules::ReadChart(bytes), want);
-}
-
 TEST_F(PreviousChart, TheHighestNumberedChartHoldingHalfTheRosterCounts) {
   std::filesystem::create_directory("output");
   auto chart = [](const std::string& file, const std::string& text) {

@@ -6,13 +6,26 @@
 #include <vector>
 
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
 #include "input/sameinp/sameinp.h"
+#include "platform/window/input.h"
 #include "selectF/selectF.h"
 #include "show/show.h"
 #include "support/headless.h"
 
 namespace {
+
+// The pointer as the next drawn frame sees it after two ticks: at (x, y), the wheel turned `wheel`
+// steps in the second, and the left button pressed there or not.
+void Point(int x, int y, double wheel, bool click) {
+  platform::Input() = {};
+  platform::Input().mouseX = x;
+  platform::Input().mouseY = y;
+  sameinp::TickInput(false);  // released first, so that a click is a new press
+  platform::Input().mouseL = click;
+  platform::Input().wheelY = wheel;
+  sameinp::TickInput(false);
+  sameinp::FrameInput();
+}
 
 std::vector<std::string> Files(int n) {
   std::vector<std::string> names;
@@ -39,7 +52,7 @@ TEST(ChoiceShift, WheelTruncatesAndJumpsPastAnEndToTheOtherEnd) {
   };
   for (const Case& c : cases) {
     selectF::nowChoice = c.start;
-    getmus::WheelY = c.wheel;
+    Point(-10000, -10000, c.wheel, false);
     getkey::Direction[getkey::DOWN] = c.down;
     selectF::ChoiceShift(3);
     EXPECT_EQ(selectF::nowChoice, c.want) << "from " << c.start << " wheel " << c.wheel;
@@ -61,7 +74,7 @@ TEST(ChoiceShift, KeysMoveOncePerPressAndWrap) {
       {true, false, 0},   // down released and up pressed in the same frame
   };
   selectF::nowChoice = 0;
-  getmus::WheelY = 0;
+  Point(-10000, -10000, 0, false);
   for (size_t i = 0; i < std::size(steps); ++i) {
     getkey::Direction[getkey::UP] = steps[i].up;
     getkey::Direction[getkey::DOWN] = steps[i].down;
@@ -106,10 +119,7 @@ class ListDrawn : public ::testing::Test {
   }
   // One drawn frame of the list with a click (or none) at (x, y).
   static bool Frame(int x, int y, bool click) {
-    getmus::MouseX = x;
-    getmus::MouseY = y;
-    getmus::WheelY = 0;
-    sameinp::SameMouseL = click;
+    Point(x, y, 0, click);
     testsupport::BeginFrame();
     return selectF::SelectingFiles(platform::Screen(), 640, 480);
   }

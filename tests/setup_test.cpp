@@ -41,7 +41,7 @@ class GridEditing : public ::testing::Test {
     platform::Input().mouseL = mouse;
     platform::Input().mouseX = x;
     platform::Input().mouseY = y;
-    sameinp::MouseInput();
+    sameinp::TickInput(false);
     const int before = platform::EffectsStarted();
     setup::SeatsEdit(
         grid_, pl, nn,

@@ -18,7 +18,7 @@
 #include "progress/progress.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"
-#include "support/world.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 using namespace world;

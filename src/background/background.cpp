@@ -23,19 +23,12 @@ void Strip(Image* screen, float top, float bottom, double alpha) {
 
 }  // namespace
 
-int64_t easyRand(int64_t min, int64_t max, int64_t seed) {
-  uint64_t s = static_cast<uint64_t>(platform::NowNanos()) * static_cast<uint64_t>(max - min) *
-               static_cast<uint64_t>(seed + 1);
-  platform::Reseed(s);
-  return min + platform::DrawBelow(max - min);
-}
-
-double fset(int k) { return static_cast<double>(easyRand(0, GameX, k + 100)); }
+double fset(int k) { return static_cast<double>(platform::RandomFromClock(0, GameX, k + 100)); }
 
 void Init() {
   for (int k = 0; k < fireNum; ++k) {
     hinoX[k] = fset(k);
-    hinoSz[k] = static_cast<float>(easyRand(2, 6, k + 100));
+    hinoSz[k] = static_cast<float>(platform::RandomFromClock(2, 6, k + 100));
   }
 }
 
@@ -68,7 +61,7 @@ void Hinoko(Image* screen, int k, double t) {
                     true, 0, sparkColor, yy / GameY, false);
   if (yy < 0) {
     hinoX[k] = fset(k);
-    hinoSz[k] = static_cast<float>(easyRand(2, 6, k + 100));
+    hinoSz[k] = static_cast<float>(platform::RandomFromClock(2, 6, k + 100));
   }
 }
 

@@ -32,6 +32,5 @@ void drawFrame(Image* screen, float y, double alpha, int64_t color);
 void Hinoko(Image* screen, int k, double t);
 double WaveHinoko(double t, double start, double length);
 double fset(int k);
-int64_t easyRand(int64_t min, int64_t max, int64_t seed);
 
 }  // namespace background

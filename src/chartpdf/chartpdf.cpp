@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/print/pdf.h"
+#include "seats/seats.h"
 #include "show/show.h"
 
 namespace chartpdf {
@@ -35,8 +36,6 @@ constexpr platform::PdfColor kInk = 0x000000;
 constexpr platform::PdfColor kGrey = 0x555555;
 constexpr platform::PdfColor kRule = 0x999999;
 constexpr platform::PdfColor kDeskFill = 0xE6E6E6;
-
-const std::string kNil = "Ｎｉｌ";
 
 // The page turned half round, within the body under the header, so the header stays on top.
 Rect Turned(const Rect& r) { return {PageW - r.x - r.w, kBodyTop + kBodyBottom - r.y - r.h, r.w, r.h}; }
@@ -97,7 +96,7 @@ std::vector<std::pair<std::string, Rect>> SeatedNames(const Grid& grid,
     for (size_t c = 0; c < grid[r].size() && c < layout.desks[r].size(); ++c) {
       if (grid[r][c] < 0) continue;
       std::string name = shiftString(grid[r][c]);
-      if (name.empty() || name == kNil) continue;
+      if (name.empty() || name == seats::kNil) continue;
       seated.emplace_back(std::move(name), layout.desks[r][c]);
     }
   }

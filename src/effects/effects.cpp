@@ -94,14 +94,7 @@ void Quit() {
   brightGlow = pekaa = brightBall = nullptr;
 }
 
-// ---- Random integers and the colour walk ----
-
-int64_t easyRand(int64_t min, int64_t max, int64_t seed) {
-  uint64_t s = static_cast<uint64_t>(platform::NowNanos()) * static_cast<uint64_t>(max - min) *
-               static_cast<uint64_t>(seed + 1);
-  platform::Reseed(s);
-  return min + platform::DrawBelow(max - min);
-}
+// ---- The colour walk ----
 
 void rainbowAdd(int& r, int& g, int& b, int step) {
   if (g <= 0 && b < 255) b += step;
@@ -149,7 +142,7 @@ void InitBall() {
   ballProg = 0;
   lightProg = 0;
   nameProg = 0;
-  ballColor = rainbowFunc(static_cast<int>(easyRand(0, 1530, 7777)));
+  ballColor = rainbowFunc(static_cast<int>(platform::RandomFromClock(0, 1530, 7777)));
 }
 
 void LetsLottery(std::string_view name, int row, int col, int lastRow) {
@@ -160,7 +153,7 @@ void LetsLottery(std::string_view name, int row, int col, int lastRow) {
   runName = 0;
   Finish = false;
   endEffect = false;
-  dummyLucky = easyRand(0, 5, 20240924) == 0;
+  dummyLucky = platform::RandomFromClock(0, 5, 20240924) == 0;
 }
 
 void LotteryView(Image* screen, double gx, double gy, int speed) {

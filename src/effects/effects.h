@@ -74,7 +74,6 @@ int64_t Rainbow();
 // The colour h steps after pure red.
 int64_t RainBowRun(unsigned h);
 void rainbowAdd(int& r, int& g, int& b, int step);
-int64_t easyRand(int64_t min, int64_t max, int64_t seed);
 // A point of the star's outline, t from 0 to 799.
 std::pair<float, float> starPoint(float t);
 

@@ -24,12 +24,12 @@ bool AddRoster(const std::string& source, std::string* added, std::string* probl
   for (int n = 1; n < 1000; ++n) {
     const std::string name = n == 1 ? base : stem + " (" + std::to_string(n) + ")" + ext;
     bool taken = false;
-    if (platform::WriteNewFile("data/" + name, bytes, &taken, &error)) {
+    if (platform::WriteNewFile(RosterPath(name), bytes, &taken, &error)) {
       *added = name;
       return true;
     }
     if (!taken) {
-      *problem = base + " を data に保存できません（" + error + "）";
+      *problem = base + " を " + std::string(kFolder) + " に保存できません（" + error + "）";
       return false;
     }
   }

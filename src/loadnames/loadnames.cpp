@@ -14,7 +14,6 @@ namespace loadnames {
 std::map<std::string, Sex> Sexes;
 
 namespace {
-constexpr const char* kFolder = "data";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 
 // A spreadsheet is a zip package (an encrypted one an OLE compound file), whatever its name says.

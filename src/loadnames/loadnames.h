@@ -7,6 +7,11 @@
 
 namespace loadnames {
 
+// The folder of the rosters (and of the rules beside them), relative to the working folder.
+inline constexpr const char* kFolder = "data";
+// The path of the roster (or other file) of that name in the folder.
+inline std::string RosterPath(const std::string& name) { return std::string(kFolder) + "/" + name; }
+
 // A student's sex as the class list gives it (its 性別 column); kept for the seating rules only,
 // never shown.
 enum class Sex : unsigned char { Unknown, Male, Female };

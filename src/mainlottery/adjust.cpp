@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
+#include "input/sameinp/sameinp.h"
 #include "mainlottery/mainlottery.h"
 #include "platform/base/fatal.h"
 #include "platform/window/input.h"
@@ -30,9 +30,9 @@ bool showsSaved = false;
 rules::InForce inForce;
 bool rulesInForce = false;
 
-// The button that finished the draw may still be down: only a press that starts on the
-// finished chart picks a desk.
-bool wasHeld = true;
+// The press that finished the draw may fall in the chart's first tick: only a press that starts
+// on the finished chart picks a desk.
+bool justFinished = true;
 int jstUndo = 0, jstRedo = 0, jstEscape = 0;
 
 rules::Chart seatingNow() {
@@ -87,7 +87,7 @@ void adjustBegin(const std::string& rosterFile) {
   undone = 0;
   lastSaved.clear();
   showsSaved = false;
-  wasHeld = true;
+  justFinished = true;
   adjustEnd();
   rulesInForce = rules::ReadInForce(rosterFile, member, &inForce);
 }
@@ -103,9 +103,9 @@ void adjustUpdate(Data& d) {
   if (d.Room != quota) return;
   seats::SlideTick();
 
-  const bool held = getmus::MouseL;
-  const bool press = held && !wasHeld;
-  wasHeld = held;
+  const sameinp::Pointer& mouse = sameinp::Mouse();
+  const bool press = mouse.pressed && !justFinished;
+  justFinished = false;
   const bool ctrl = platform::KeyHeld(platform::KeyCtrl), shift = platform::KeyHeld(platform::KeyShift);
   const bool z = platform::KeyHeld(platform::KeyZ), y = platform::KeyHeld(platform::KeyY);
   const bool undo = getkey::JstBool((ctrl && z && !shift) || platform::KeyHeld(platform::KeyUndo), jstUndo);
@@ -121,7 +121,7 @@ void adjustUpdate(Data& d) {
   }
 
   if (press) {
-    const seats::Seat at = seats::DeskAt(getmus::MouseX, getmus::MouseY);
+    const seats::Seat at = seats::DeskAt(mouse.x, mouse.y);
     if (at == kNone || at == seats::Picked) {
       seats::Picked = kNone;
     } else if (seats::Picked == kNone) {

@@ -1,6 +1,5 @@
 #include "background/background.h"
 #include "display/display.h"
-#include "input/getkey/getkey.h"
 #include "input/sameinp/sameinp.h"
 #include "mainlottery/mainlottery.h"
 #include "soundop/soundop.h"
@@ -52,10 +51,7 @@ void Data::OpenningInit() { openning = openningInit; }
 
 void Data::UpdateL() {
   if (openning > 0) openning -= 1;
-  sameinp::MouseInput();
-  getkey::KeyInput();
-  getkey::SetInputable(!cantClick);
-  if (cantClick) sameinp::MouseInvalid();
+  sameinp::TickInput(cantClick);
   soundop::LetBGM();
   takeDroppedRosters(*this);
   switch (Room) {
@@ -63,7 +59,7 @@ void Data::UpdateL() {
       editRoomUpdate(*this);
       break;
     case quota:
-      drawRoomUpdate(*this);
+      lotteryRoomUpdate(*this);
       break;
     default:
       break;  // the title room acts in the draw step
@@ -76,7 +72,6 @@ void Data::UpdateL() {
 void Data::DrawL(show::Image* screen) {
   // The rooms that act in the draw step see every press made since the last frame, once.
   sameinp::FrameInput();
-  getkey::FrameInput();
   roop += 1;
   background::BackFire(screen, roop);
   switch (Room) {
@@ -87,7 +82,7 @@ void Data::DrawL(show::Image* screen) {
       editRoomDraw(*this, screen);
       break;
     case quota:
-      drawRoomDraw(*this, screen);
+      lotteryRoomDraw(*this, screen);
       break;
     default:
       break;

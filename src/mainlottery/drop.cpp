@@ -23,10 +23,10 @@ void takeDroppedRosters(Data& d) {
     } else {
       loadnames::Roster roster;
       std::string why;
-      if (loadnames::ReadRoster("data/" + added, &roster, &why)) {
+      if (loadnames::ReadRoster(loadnames::RosterPath(added), &roster, &why)) {
         message = "名簿 " + added + " を追加しました（" + std::to_string(roster.names.size()) + "人）";
       } else {
-        platform::LogError("data/" + added + ": " + why);
+        platform::LogError(loadnames::RosterPath(added) + ": " + why);
         message = "名簿 " + added + " を追加しましたが、読めません: " + why;
       }
       // An open list shows the new file at once, chosen.

@@ -4,7 +4,6 @@
 #include "display/display.h"
 #include "fontctrl/fontctrl.h"
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
 #include "input/sameinp/sameinp.h"
 #include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
@@ -28,14 +27,14 @@ constexpr int rulesBannerLife = 300;
 // A rules file whose draw takes longer than a frame is drawn a slice per frame, so the fire keeps
 // moving; the list stays as it is until the arrangement is ready.
 constexpr double rulesSliceSeconds = 0.008;
-std::unique_ptr<rules::Applying> drawingRules;
-std::string drawingName;
-// One slice of the rules' draw; once it is done, the lottery starts or the reason shows.
+std::unique_ptr<rules::Applying> arrangingRules;
+std::string arrangingRoster;
+// One slice of the rules' arrangement (rules::Draw); once it is done, the lottery starts or the reason shows.
 void stepRules(Data& d) {
   std::string problem;
-  const auto outcome = drawingRules->Step(rulesSliceSeconds, &member, &seats::Gap, &problem);
+  const auto outcome = arrangingRules->Step(rulesSliceSeconds, &member, &seats::Gap, &problem);
   if (outcome == rules::Applying::Working) return;
-  drawingRules.reset();
+  arrangingRules.reset();
   // Rules that cannot be kept never start a lottery: the list stays open, with the reason.
   if (outcome == rules::Applying::Refused) {
     display::ViewingM(rulesBannerLife, problem);
@@ -43,8 +42,8 @@ void stepRules(Data& d) {
     return;
   }
   // The printed chart is headed with it.
-  rosterName = std::filesystem::path(drawingName).stem().string();
-  adjustBegin(drawingName);
+  rosterName = std::filesystem::path(arrangingRoster).stem().string();
+  adjustBegin(arrangingRoster);
   d.Room = quota;
 }
 void hideRulesBanner() {
@@ -59,7 +58,7 @@ std::vector<int> studentCounts(const std::vector<std::string>& files) {
   for (const std::string& name : files) {
     loadnames::Roster roster;
     std::string why;
-    counts.push_back(loadnames::ReadRoster("data/" + name, &roster, &why) ? static_cast<int>(roster.names.size()) : -1);
+    counts.push_back(loadnames::ReadRoster(loadnames::RosterPath(name), &roster, &why) ? static_cast<int>(roster.names.size()) : -1);
   }
   return counts;
 }
@@ -71,8 +70,9 @@ void editRoomUpdate(Data& d) {
   progress::ModeShift(f1, f2, f3);
   if (d.Fsenntaku) return;  // the roster list works in the draw step
 
-  const double mx = getmus::MouseX, my = getmus::MouseY;
-  const bool held = getmus::MouseL;
+  const sameinp::Pointer& mouse = sameinp::Mouse();
+  const double mx = mouse.x, my = mouse.y;
+  const bool held = mouse.held;
   // A key and its on-screen twin feed one signal, so holding either gives exactly one step.
   bool up = getkey::JstBool(getkey::Direction[UP] || upButton.PushedM(mx, my, held), jstUp);
   bool dn = getkey::JstBool(getkey::Direction[DOWN] || dnButton.PushedM(mx, my, held), jstDn);
@@ -96,15 +96,15 @@ void editRoomDraw(Data& d, show::Image* screen) {
   cantClick = setup::StartAndTeachEdit(screen, GameX, GameY, static_cast<int>(grid[0].size()),
                                        static_cast<int>(grid.size()));
   bool chosen = false;
-  if (!d.Fsenntaku) chosen = nextButton.PushedM(getmus::MouseX, getmus::MouseY, sameinp::SameMouseL);
+  if (!d.Fsenntaku) chosen = nextButton.PushedM(sameinp::Mouse().x, sameinp::Mouse().y, sameinp::Mouse().pressed);
   convbutton::CoolButton2(nextButton, screen, 540, 453, "次へ", fontctrl::SubF, 15, 0, 0, 0xffffff, 0, 0, 100, 10);
   if (d.Fsenntaku) chosen = selectF::SelectingFiles(screen, GameX, GameY);
   if (rulesRefused) display::MessageBand(screen, GameX, GameY);
 
   // The key's edge is followed every frame, also while the rules are drawn.
   const bool decided = getkey::JstBool(getkey::Decide || chosen, jstMain);
-  if (drawingRules && !d.Fsenntaku) drawingRules.reset();  // the room was left and entered anew
-  if (drawingRules) {
+  if (arrangingRules && !d.Fsenntaku) arrangingRules.reset();  // the room was left and entered anew
+  if (arrangingRules) {
     stepRules(d);
     return;
   }
@@ -125,22 +125,22 @@ void editRoomDraw(Data& d, show::Image* screen) {
   // A list that is no class list (no name column, no student, a damaged spreadsheet) never
   // starts a lottery of numbers or headings: the list stays open, with the reason.
   std::string why;
-  if (!loadnames::SearchNames("data/" + name, member, &why)) {
-    platform::LogError("data/" + name + ": " + why);
+  if (!loadnames::SearchNames(loadnames::RosterPath(name), member, &why)) {
+    platform::LogError(loadnames::RosterPath(name) + ": " + why);
     display::ViewingM(rulesBannerLife, "名簿 " + name + ": " + why);
     rulesRefused = true;
     return;
   }
   seats::LoadMember(member);
   seats::InitGetSeat();
-  drawingRules = std::make_unique<rules::Applying>(name, member, *seats::ClassSeat);
-  drawingName = name;
+  arrangingRules = std::make_unique<rules::Applying>(name, member, *seats::ClassSeat);
+  arrangingRoster = name;
   stepRules(d);
 }
 
 void depictDirKey(button::Button& key, show::Image* screen, float x, float y, float w, float h, int direction) {
   int64_t color;
-  if (key.EnterM(getmus::MouseX, getmus::MouseY)) {
+  if (key.EnterM(sameinp::Mouse().x, sameinp::Mouse().y)) {
     color = 0xff00ff;
   } else {
     color = (direction == RIGHT || direction == DOWN) ? 0x0000ff : 0xff0000;

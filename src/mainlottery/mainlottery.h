@@ -72,9 +72,10 @@ std::vector<int> studentCounts(const std::vector<std::string>& files);
 // Copies the files dropped onto the window into data/, saying so in the banner.
 void takeDroppedRosters(Data& d);
 
-// Draw room and the finished chart.
-void drawRoomUpdate(Data& d);
-void drawRoomDraw(Data& d, show::Image* screen);
+// The lottery room (the draw room of the README, where the students are drawn one by one;
+// lotteryRoomDraw paints it, as every room's ...Draw does) and the finished chart.
+void lotteryRoomUpdate(Data& d);
+void lotteryRoomDraw(Data& d, show::Image* screen);
 void finishedChart(Data& d);
 
 // The teacher's changes to the finished chart (adjust.cpp).

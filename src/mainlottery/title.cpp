@@ -2,7 +2,6 @@
 #include "effects/effects.h"
 #include "fontctrl/fontctrl.h"
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
 #include "input/sameinp/sameinp.h"
 #include "mainlottery/mainlottery.h"
 #include "progress/progress.h"
@@ -19,7 +18,7 @@ void titleRoom(Data& d, show::Image* screen) {
                           10);
   // Evaluated first and every frame so the shared edge state follows the Enter key.
   bool enter = getkey::JstBool(getkey::Decide, jstMain);
-  if (enter || startButton.PushedM(getmus::MouseX, getmus::MouseY, sameinp::SameMouseL)) {
+  if (enter || startButton.PushedM(sameinp::Mouse().x, sameinp::Mouse().y, sameinp::Mouse().pressed)) {
     mustFirst();
     d.Fsenntaku = false;
     d.Room = reserve;

@@ -7,24 +7,15 @@
 
 #include "platform/base/fatal.h"
 #include "platform/files/files.h"
+#include "seats/seats.h"
 
 namespace outputf {
 
 namespace {
 
-constexpr const char* kFolder = "output";
 constexpr std::string_view kSuffix = "_output.csv";
 constexpr std::string_view kPdfSuffix = "_output.pdf";
-
-// A decimal integer with an optional sign, filling the whole text and within 64 bits.
-std::optional<int64_t> ParseChartNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // Spreadsheet programs split a field at commas and line ends, so such names are quoted.
 void AppendField(std::string& out, const std::string& name) {
@@ -60,12 +51,22 @@ bool HandOver(const std::vector<std::string>& paths, std::string* error) {
 
 }  // namespace
 
+std::optional<int64_t> ChartNumber(std::string_view name) {
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return std::nullopt;
+  std::string_view digits = name.substr(0, name.size() - kSuffix.size());
+  if (digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits.front() == '+') return std::nullopt;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
 int64_t NextChartNumber(const std::vector<std::string>& entries) {
   // Entries that merely look like charts (a_output.csv, 3_output.csv.bak) do not count.
   int64_t largest = 0;
   for (const std::string& name : entries) {
-    if (name.find(kSuffix) == std::string::npos) continue;
-    const auto number = ParseChartNumber(std::string_view(name).substr(0, name.size() - kSuffix.size()));
+    const auto number = ChartNumber(name);
     if (number && *number > largest) largest = *number;
   }
   return largest == std::numeric_limits<int64_t>::max() ? 0 : largest + 1;
@@ -73,7 +74,7 @@ int64_t NextChartNumber(const std::vector<std::string>& entries) {
 
 std::string ChartText(const std::vector<std::vector<int64_t>>& membersNumberOfSeats,
                       const std::function<std::string(int64_t)>& shiftString) {
-  std::string text = "\xEF\xBB\xBF";
+  std::string text(kBom);
   for (const auto& row : membersNumberOfSeats) {
     for (int64_t code : row) {
       text += ',';
@@ -86,6 +87,51 @@ std::string ChartText(const std::vector<std::vector<int64_t>>& membersNumberOfSe
     text += '\n';
   }
   return text;
+}
+
+Chart ReadChart(std::string_view s) {
+  if (s.substr(0, kBom.size()) == kBom) s.remove_prefix(kBom.size());
+  Chart rows;
+  std::vector<std::string> fields;
+  std::string field;
+  size_t i = 0;
+  auto endRow = [&] {
+    // The first field of every line is the empty one before the leading comma.
+    std::vector<std::string> row;
+    for (size_t k = 1; k < fields.size(); ++k) {
+      const std::string& f = fields[k];
+      row.push_back(f == " " || f == seats::kNil ? std::string() : f);
+    }
+    rows.push_back(std::move(row));
+    fields.clear();
+  };
+  while (i < s.size()) {
+    field.clear();
+    if (s[i] == '"') {
+      for (++i; i < s.size(); ++i) {
+        if (s[i] == '"') {
+          if (i + 1 < s.size() && s[i + 1] == '"') {
+            field += '"';
+            ++i;
+          } else {
+            ++i;
+            break;
+          }
+        } else {
+          field += s[i];
+        }
+      }
+    }
+    while (i < s.size() && s[i] != ',' && s[i] != '\n') field += s[i++];
+    if (!field.empty() && field.back() == '\r' && (i >= s.size() || s[i] == '\n')) field.pop_back();
+    fields.push_back(field);
+    if (i >= s.size()) {
+      endRow();
+      break;
+    }
+    if (s[i++] == '\n') endRow();
+  }
+  return rows;
 }
 
 bool CreateNumbered(int64_t* number, std::string_view suffix, const std::string& bytes, std::string* path,

@@ -1,12 +1,27 @@
 #pragma once
-// Saves the finished seating chart as the next numbered CSV file "output/<n>_output.csv".
+// The saved seating charts: the numbered CSV files "output/<n>_output.csv" (and the printable
+// copies beside them), written and read back here only, so their name and format have one home.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace outputf {
+
+// The folder the charts are saved in, relative to the working folder.
+inline constexpr const char* kFolder = "output";
+
+// n for a folder entry named "<n>_output.csv" (n decimal, an optional "+", within 64 bits);
+// nothing for any other name.
+std::optional<int64_t> ChartNumber(std::string_view entryName);
+
+// A saved chart read back: one row per row of desks, one name per desk ("" where nobody sits).
+using Chart = std::vector<std::vector<std::string>>;
+// Reads a chart as ChartText writes it: byte-order mark, a leading empty field on every line,
+// " " for a desk without a student, "Ｎｉｌ" for a desk past the roster, quoted fields.
+Chart ReadChart(std::string_view bytes);
 
 // Writes the chart: a UTF-8 byte-order mark, then one line per row (front row first), each cell a
 // comma and then the name `shiftString` gives for its code, or a single space for a cell without

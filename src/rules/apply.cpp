@@ -76,7 +76,7 @@ Applying::Applying(const std::string& rosterFile, const std::vector<std::string>
     return r.kind == Kind::NewSeat || r.kind == Kind::NewNeighbours;
   });
   if (wantsPrevious) {
-    hasPrevious = FindPreviousChart("output", member, &previous, &previousPath);
+    hasPrevious = FindPreviousChart(outputf::kFolder, member, &previous, &previousPath);
     platform::LogError(s.path + ": " +
                        (hasPrevious ? "前回の座席表は " + previousPath
                                     : std::string("名簿の半分以上が載った前回の座席表がないので、前回についてのルールは使いません")));

@@ -239,7 +239,7 @@ std::string RulesPathFor(const std::string& rosterFile) {
   for (const char* ext : {".txt", ".csv", ".tsv", ".xlsx"}) {
     const std::string e = ext;
     if (rosterFile.size() > e.size() && rosterFile.compare(rosterFile.size() - e.size(), e.size(), e) == 0) {
-      return "data/" + rosterFile.substr(0, rosterFile.size() - e.size()) + ".rules";
+      return loadnames::RosterPath(rosterFile.substr(0, rosterFile.size() - e.size()) + ".rules");
     }
   }
   return "";
@@ -249,10 +249,10 @@ std::vector<bool> WithRules(const std::vector<std::string>& rosterFiles) {
   std::vector<std::string> entries;
   std::string error;
   std::vector<bool> marks(rosterFiles.size(), false);
-  if (!platform::ListDir("data", &entries, &error)) return marks;
+  if (!platform::ListDir(loadnames::kFolder, &entries, &error)) return marks;
   for (size_t k = 0; k < rosterFiles.size(); ++k) {
     const std::string path = RulesPathFor(rosterFiles[k]);
-    if (!path.empty()) marks[k] = std::binary_search(entries.begin(), entries.end(), path.substr(5));
+    if (!path.empty()) marks[k] = std::binary_search(entries.begin(), entries.end(), path.substr(path.find('/') + 1));
   }
   return marks;
 }

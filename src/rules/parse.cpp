@@ -285,19 +285,6 @@ bool ParseLine(std::string_view text, int line, std::vector<Rule>* rules, Proble
   return Fail(problem, line, notARule);
 }
 
-// "<n>_output.csv" with n a decimal integer, as the chart saving numbers its files.
-std::optional<int64_t> ChartNumber(std::string_view name) {
-  constexpr std::string_view suffix = "_output.csv";
-  if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return std::nullopt;
-  std::string_view digits = name.substr(0, name.size() - suffix.size());
-  if (digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+') return std::nullopt;
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 bool Parse(std::string_view text, std::vector<Rule>* rules, Problem* problem) {
@@ -343,51 +330,6 @@ bool Parse(std::string_view text, std::vector<Rule>* rules, Problem* problem) {
   return true;
 }
 
-Chart ReadChart(std::string_view s) {
-  if (StartsWith(s, kBom)) s.remove_prefix(kBom.size());
-  Chart rows;
-  std::vector<std::string> fields;
-  std::string field;
-  size_t i = 0;
-  auto endRow = [&] {
-    // The first field of every line is the empty one before the leading comma.
-    std::vector<std::string> row;
-    for (size_t k = 1; k < fields.size(); ++k) {
-      const std::string& f = fields[k];
-      row.push_back(f == " " || f == "Ｎｉｌ" ? std::string() : f);
-    }
-    rows.push_back(std::move(row));
-    fields.clear();
-  };
-  while (i < s.size()) {
-    field.clear();
-    if (s[i] == '"') {
-      for (++i; i < s.size(); ++i) {
-        if (s[i] == '"') {
-          if (i + 1 < s.size() && s[i + 1] == '"') {
-            field += '"';
-            ++i;
-          } else {
-            ++i;
-            break;
-          }
-        } else {
-          field += s[i];
-        }
-      }
-    }
-    while (i < s.size() && s[i] != ',' && s[i] != '\n') field += s[i++];
-    if (!field.empty() && field.back() == '\r' && (i >= s.size() || s[i] == '\n')) field.pop_back();
-    fields.push_back(field);
-    if (i >= s.size()) {
-      endRow();
-      break;
-    }
-    if (s[i++] == '\n') endRow();
-  }
-  return rows;
-}
-
 bool FindPreviousChart(const std::string& folder, const std::vector<std::string>& roster, Chart* chart,
                        std::string* path) {
   std::vector<std::string> entries;
@@ -395,7 +337,7 @@ bool FindPreviousChart(const std::string& folder, const std::vector<std::string>
   if (!platform::ListDir(folder, &entries, &error)) return false;
   std::vector<std::pair<int64_t, std::string>> numbered;
   for (const std::string& name : entries) {
-    if (auto n = ChartNumber(name)) numbered.emplace_back(*n, name);
+    if (auto n = outputf::ChartNumber(name)) numbered.emplace_back(*n, name);
   }
   std::sort(numbered.rbegin(), numbered.rend());
   const std::set<std::string> names(roster.begin(), roster.end());
@@ -403,7 +345,7 @@ bool FindPreviousChart(const std::string& folder, const std::vector<std::string>
     std::string bytes;
     const std::string file = folder + "/" + name;
     if (!platform::ReadWholeFile(file, &bytes, &error)) continue;
-    Chart candidate = ReadChart(bytes);
+    Chart candidate = outputf::ReadChart(bytes);
     std::set<std::string> found;
     for (const auto& row : candidate) {
       for (const auto& cell : row) {

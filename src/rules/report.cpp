@@ -5,14 +5,13 @@
 #include <map>
 
 #include "loadnames/loadnames.h"
+#include "outputf/outputf.h"
 #include "platform/files/files.h"
 #include "rules/rules.h"
 
 namespace rules {
 
 namespace {
-
-const std::string kNil = "Ｎｉｌ";
 
 using Places = std::map<std::string, std::vector<seats::Seat>>;
 
@@ -22,7 +21,7 @@ Places placesOf(const Chart& chart) {
     for (int c = 0; c < static_cast<int>(chart[r].size()); ++c) {
       const std::string& name = chart[r][c];
       // Keyed as the rules file's names are matched, whatever their blanks and width.
-      if (!name.empty() && name != kNil) at[NameKey(name)].emplace_back(r, c);
+      if (!name.empty() && name != seats::kNil) at[NameKey(name)].emplace_back(r, c);
     }
   }
   return at;
@@ -166,7 +165,7 @@ bool ReadInForce(const std::string& rosterFile, const std::vector<std::string>& 
   out->rules = std::move(parsed);
   for (const Rule& r : out->rules) {
     if (r.kind == Kind::NewSeat || r.kind == Kind::NewNeighbours) {
-      out->hasPrevious = FindPreviousChart("output", roster, &out->previous, &error);
+      out->hasPrevious = FindPreviousChart(outputf::kFolder, roster, &out->previous, &error);
       break;
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "loadnames/loadnames.h"
+#include "outputf/outputf.h"
 #include "seats/seats.h"
 
 namespace rules {
@@ -51,11 +52,8 @@ struct Problem {
 // Reads the rules file's text (UTF-8; Apply decodes a Shift_JIS file first). False with the first problem when a line is not a rule.
 bool Parse(std::string_view text, std::vector<Rule>* rules, Problem* problem);
 
-// A saved chart: one row per row of desks, one name per desk ("" where nobody sits).
-using Chart = std::vector<std::vector<std::string>>;
-// Reads a chart as corvale writes it: byte-order mark, a leading empty field on every line, " "
-// for a desk without a student, "Ｎｉｌ" for a desk past the roster, quoted fields.
-Chart ReadChart(std::string_view bytes);
+// A saved chart as the chart files read back (outputf::ReadChart).
+using Chart = outputf::Chart;
 // The highest-numbered "<n>_output.csv" of `folder` that holds at least half of the roster's
 // names. False when there is none.
 bool FindPreviousChart(const std::string& folder, const std::vector<std::string>& roster, Chart* chart,

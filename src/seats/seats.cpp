@@ -103,8 +103,7 @@ std::vector<bool> hiddenCells() {
 }
 
 const std::string& nameOf(int64_t code) {
-  static const std::string nil = "Ｎｉｌ";
-  return member != nullptr && code >= 0 && static_cast<size_t>(code) < member->size() ? (*member)[code] : nil;
+  return member != nullptr && code >= 0 && static_cast<size_t>(code) < member->size() ? (*member)[code] : kNil;
 }
 
 // Compared in place every frame, so a picture that has not changed costs no allocation.
@@ -220,7 +219,7 @@ void SetSeatMember(int64_t memNum) {
 }
 
 std::string TeamString(int64_t number) {
-  if (member == nullptr || number < 0 || number >= static_cast<int64_t>(member->size())) return "Ｎｉｌ";
+  if (member == nullptr || number < 0 || number >= static_cast<int64_t>(member->size())) return kNil;
   return (*member)[number];
 }
 

@@ -15,6 +15,10 @@ namespace seats {
 inline constexpr int64_t pl = -1;  // free desk, the lottery fills it
 inline constexpr int64_t nn = -2;  // no desk
 
+// The name a desk shows when its code is past the roster: on the screen, in the saved chart and
+// on the printed one.
+inline const std::string kNil = "Ｎｉｌ";
+
 inline constexpr int GameX = 640;
 inline constexpr int GameY = 480;
 

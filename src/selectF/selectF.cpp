@@ -1,7 +1,6 @@
 #include "selectF/selectF.h"
 
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
 #include "input/sameinp/sameinp.h"
 #include "soundop/soundop.h"
 
@@ -43,7 +42,7 @@ void tick() {
 }
 
 bool mouseOn(const button::Button& b) {
-  return b.PushedM(static_cast<double>(getmus::MouseX), static_cast<double>(getmus::MouseY), sameinp::SameMouseL);
+  return b.PushedM(static_cast<double>(sameinp::Mouse().x), static_cast<double>(sameinp::Mouse().y), sameinp::Mouse().pressed);
 }
 
 }  // namespace
@@ -125,7 +124,7 @@ bool SelectingFiles(show::Image* screen, double gx, double gy) {
 }
 
 void ChoiceShift(int max) {
-  const int m = static_cast<int>(getmus::WheelY);  // truncated toward zero
+  const int m = static_cast<int>(sameinp::Mouse().wheelY);  // truncated toward zero
   if (m != 0) {
     tick();
     nowChoice -= m;

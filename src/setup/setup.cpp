@@ -5,7 +5,6 @@
 
 #include "fontctrl/fontctrl.h"
 #include "input/sameinp/sameinp.h"
-#include "platform/window/input.h"
 #include "soundop/soundop.h"
 
 namespace setup {
@@ -56,9 +55,8 @@ void SeatsEdit(std::vector<std::vector<int64_t>>& seats, int64_t pl, int64_t nn,
     refresh();
   }
 
-  if (sameinp::SameMouseL) {
-    const platform::InputState& in = platform::Input();
-    const auto [row, column] = seatsnum(in.mouseX, in.mouseY);
+  if (sameinp::Mouse().pressed) {
+    const auto [row, column] = seatsnum(sameinp::Mouse().x, sameinp::Mouse().y);
     if (!mousePress && row != -1 && column != -1) {
       soundop::SoundNode("shift");
       soundop::SoundReset("shift");

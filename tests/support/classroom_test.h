@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/world.h"
+#include "world/world.h"
 
 namespace world {
 

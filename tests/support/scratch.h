@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "support/scratch_dir.h"
+#include "world/scratch_dir.h"
 
 namespace testsupport {
 

@@ -1,6 +1,8 @@
 // Screenshots of the program's screens for the README, taken through the real update and draw
 // steps with scripted input, headless.
-//   build/tools/corvale_shots <out dir> [WxH]
+//   build/tools/corvale_shots <out dir> [WxH] [seed]
+// With a seed the seating is drawn the same every time, so two builds' screenshots (under a clock
+// that stands still) can be compared pixel for pixel; the saved chart is then copied out too.
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +12,10 @@
 #include "platform/window/app.h"
 #include "platform/gpu/gpu.h"
 #include "platform/files/png.h"
+#include "platform/base/random.h"
 #include "seats/seats.h"
 #include "startup.h"
-#include "support/world.h"
+#include "world/world.h"
 
 using namespace world;
 
@@ -37,6 +40,8 @@ int main(int argc, char** argv) {
   outDir = std::filesystem::absolute(argc > 1 ? argv[1] : ".").string();
   int w = 640, h = 480;
   if (argc > 2) std::sscanf(argv[2], "%dx%d", &w, &h);
+  const bool seeded = argc > 3;
+  if (seeded) platform::ShuffleSource().seed(std::strtoull(argv[3], nullptr, 10));
   std::string names = "佐藤 陽菜\n鈴木 大翔\n高橋 結衣\n田中 蓮\n伊藤 さくら\n渡辺 湊\n山本 陽葵\n中村 悠真\n"
                       "小林 凛\n加藤 蒼\n吉田 芽依\n山田 樹\n佐々木 結菜\n山口 颯太\n𠮷田 葵\n髙木 翔\n";
   MakeClassroom({{"3年2組.txt", names}, {"げんきクラブ.txt", "あおい\n"}});
@@ -94,6 +99,13 @@ int main(int argc, char** argv) {
   // The printable chart saved beside the CSV: its first page, as a teacher would print it.
   const std::string page = "pdftoppm -png -r 80 -f 1 -l 1 -singlefile output/1_output.pdf '" + outDir + "/chart-page1'";
   if (std::system(page.c_str()) != 0) std::fprintf(stderr, "pdftoppm could not render output/1_output.pdf\n");
+  if (seeded) {
+    for (const char* file : {"1_output.csv", "1_output.pdf"}) {
+      std::error_code ec;
+      std::filesystem::copy_file(std::string("output/") + file, outDir + "/" + file,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
+  }
   entry::Shutdown();
   return 0;
 }

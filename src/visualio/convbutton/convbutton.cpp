@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "input/getmus/getmus.h"
+#include "input/sameinp/sameinp.h"
 
 namespace convbutton {
 
@@ -17,7 +17,7 @@ void drawLabel(show::Image* screen, float x, float y, std::string_view name, sho
 }
 
 bool hovered(const button::Button& b) {
-  return b.EnterM(static_cast<double>(getmus::MouseX), static_cast<double>(getmus::MouseY));
+  return b.EnterM(static_cast<double>(sameinp::Mouse().x), static_cast<double>(sameinp::Mouse().y));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "support/world.h"
+#include "world/world.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -8,10 +8,12 @@
 #include <memory>
 #include <sstream>
 
+#include "loadnames/loadnames.h"
+#include "outputf/outputf.h"
 #include "platform/window/app.h"
 #include "platform/gpu/gpu.h"
 #include "startup.h"
-#include "support/scratch_dir.h"
+#include "world/scratch_dir.h"
 
 namespace world {
 
@@ -29,11 +31,11 @@ fs::path MakeClassroom(const std::vector<std::pair<std::string, std::string>>& r
   classroom.reset();
   classroom = std::make_unique<testsupport::ScratchDir>("world");
   const fs::path dir = classroom->path();
-  fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom/tovalo_app_logo.png", dir / "tovalo_app_logo.png");
-  fs::create_directory(dir / "data");
-  fs::create_directory(dir / "output");
+  fs::copy_file(fs::path(CORVALE_SOURCE_DIR) / "classroom" / mainlottery::kLogoFile, dir / mainlottery::kLogoFile);
+  fs::create_directory(dir / loadnames::kFolder);
+  fs::create_directory(dir / outputf::kFolder);
   for (const auto& [name, bytes] : rosters) {
-    std::ofstream(dir / "data" / name, std::ios::binary) << bytes;
+    std::ofstream(dir / loadnames::kFolder / name, std::ios::binary) << bytes;
   }
   fs::current_path(dir);
   return dir;

@@ -6,7 +6,7 @@
 #include "effects/effects.h"
 #include "fontctrl/fontctrl.h"
 #include "input/getkey/getkey.h"
-#include "input/getmus/getmus.h"
+#include "input/sameinp/sameinp.h"
 #include "mainlottery/mainlottery.h"
 #include "outputf/outputf.h"
 #include "platform/base/clock.h"
@@ -29,14 +29,15 @@ void seatNext() {
 }
 }  // namespace
 
-void drawRoomUpdate(Data&) {
+void lotteryRoomUpdate(Data&) {
   bool f1 = getkey::JstBool(getkey::F1, jstF1);
   bool f2 = getkey::JstBool(getkey::F2, jstF2);
   bool f3 = getkey::JstBool(getkey::F3, jstF3);
   progress::ModeShift(f1, f2, f3);
 
-  const double mx = getmus::MouseX, my = getmus::MouseY;
-  const bool held = getmus::MouseL;
+  const sameinp::Pointer& mouse = sameinp::Mouse();
+  const double mx = mouse.x, my = mouse.y;
+  const bool held = mouse.held;
   // Nothing is sampled while a single reveal has not reached its end point.
   if (!effects::CheckEffectEnd() || seats::Fin(nowMenber)) return;
 
@@ -65,7 +66,7 @@ void drawRoomUpdate(Data&) {
   }
 }
 
-void drawRoomDraw(Data&, show::Image* screen) {
+void lotteryRoomDraw(Data&, show::Image* screen) {
   seats::ShowClass(screen);
   display::MessageShow(screen, GameX, GameY);
   char remaining[64];
@@ -107,8 +108,9 @@ void drawRoomDraw(Data&, show::Image* screen) {
 
 void finishedChart(Data& d) {
   adjustUpdate(d);
-  const double mx = getmus::MouseX, my = getmus::MouseY;
-  const bool held = getmus::MouseL;
+  const sameinp::Pointer& mouse = sameinp::Mouse();
+  const double mx = mouse.x, my = mouse.y;
+  const bool held = mouse.held;
   bool saveClick = false, restartClick = false;
   if (getkey::JstBool(saveButton.PushedM(mx, my, held) || restartButton.PushedM(mx, my, held), jstMain)) {
     saveClick = saveButton.PushedM(mx, my, held);
