@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/gpu.h"
 #include "startup.h"
 #include "support/scratch_dir.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/atlas.h"
 #include "platform/base/fatal.h"
 #include "platform/text/glyph_raster.h"

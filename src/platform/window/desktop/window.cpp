@@ -1,6 +1,6 @@
 // The desktop window and loop on SDL2: one OpenGL 3.3 core context, input sampled from SDL
 // once per tick, a fixed 60 Hz update and one drawn frame per pass, paced where there is no vsync.
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // The browser window and loop: one WebGL 2 context on the page's canvas, drawn at the screen's
 // real resolution (lower while frames run long), keys and mouse taken from the page's events,
 // the fixed 60 Hz update run from requestAnimationFrame.
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
