@@ -1,5 +1,5 @@
 #include "platform/base/fatal.h"
-#include "platform/print/printable.h"
+#include "platform/print/backend.h"
 
 namespace platform {
 

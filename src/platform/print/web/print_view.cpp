@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/print/document.h"
-#include "platform/print/printable.h"
+#include "platform/print/backend.h"
 #include "platform/base/utf8.h"
 
 namespace platform {
