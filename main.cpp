@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "mainlottery/mainlottery.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "startup.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "background/background.h"
 #include "effects/effects.h"
 #include "fontctrl/fontctrl.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/files/assets.h"
 #include "platform/files/png.h"
 #include "seats/seats.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "mainlottery/mainlottery.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/gpu.h"
 #include "startup.h"
 

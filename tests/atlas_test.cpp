@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/atlas.h"
 #include "platform/gpu/gpu.h"
 #include "platform/text/text.h"

@@ -24,7 +24,7 @@
 #include "display/display.h"
 #include "effects/effects.h"
 #include "mainlottery/mainlottery.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/gpu.h"
 #include "seats/seats.h"
 #include "selectF/selectF.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "fontctrl/fontctrl.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/gl.h"
 #include "platform/gpu/gpu.h"
 #include "show/show.h"

@@ -10,7 +10,7 @@
 
 #include "loadnames/loadnames.h"
 #include "outputf/outputf.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/gpu.h"
 #include "startup.h"
 #include "world/scratch_dir.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/print/pdf.h"
+#include "platform/print/document.h"
 #include "seats/seats.h"
 #include "show/show.h"
 
@@ -32,10 +32,10 @@ constexpr double kNumberSize = 8;
 constexpr double kMaxNameSize = 40;
 constexpr double kDeskLine = 1;
 
-constexpr platform::PdfColor kInk = 0x000000;
-constexpr platform::PdfColor kGrey = 0x555555;
-constexpr platform::PdfColor kRule = 0x999999;
-constexpr platform::PdfColor kDeskFill = 0xE6E6E6;
+constexpr platform::PrintColor kInk = 0x000000;
+constexpr platform::PrintColor kGrey = 0x555555;
+constexpr platform::PrintColor kRule = 0x999999;
+constexpr platform::PrintColor kDeskFill = 0xE6E6E6;
 
 // The page turned half round, within the body under the header, so the header stays on top.
 Rect Turned(const Rect& r) { return {PageW - r.x - r.w, kBodyTop + kBodyBottom - r.y - r.h, r.w, r.h}; }
@@ -46,9 +46,9 @@ struct Faces {
 };
 
 // The largest size at which one line of text fits `box`, at most `maxSize`.
-double FittingSize(platform::PdfDocument& doc, int face, const std::string& text, const Rect& box, double maxSize) {
+double FittingSize(platform::PrintDocument& doc, int face, const std::string& text, const Rect& box, double maxSize) {
   const double width = doc.TextWidth(face, text, 1);
-  const platform::PdfTextMetrics m = doc.Metrics(face, 1);
+  const platform::PrintTextMetrics m = doc.Metrics(face, 1);
   if (box.w <= 0 || box.h <= 0 || m.ascent + m.descent <= 0) return 0;
   double size = std::min(maxSize, box.h / (m.ascent + m.descent));
   if (width > 0) size = std::min(size, box.w / width);
@@ -56,10 +56,10 @@ double FittingSize(platform::PdfDocument& doc, int face, const std::string& text
 }
 
 // One line of text centred in `box`, as large as fits it and at most `maxSize`.
-void FitText(platform::PdfDocument& doc, int face, const std::string& text, const Rect& box, double maxSize,
-             platform::PdfColor color) {
+void FitText(platform::PrintDocument& doc, int face, const std::string& text, const Rect& box, double maxSize,
+             platform::PrintColor color) {
   const double width = doc.TextWidth(face, text, 1);
-  const platform::PdfTextMetrics m = doc.Metrics(face, 1);
+  const platform::PrintTextMetrics m = doc.Metrics(face, 1);
   if (box.w <= 0 || box.h <= 0 || m.ascent + m.descent <= 0) return;
   double size = std::min(maxSize, box.h / (m.ascent + m.descent));
   if (width > 0) size = std::min(size, box.w / width);
@@ -68,7 +68,7 @@ void FitText(platform::PdfDocument& doc, int face, const std::string& text, cons
   doc.Text(face, text, x, baseline, size, color);
 }
 
-void Header(platform::PdfDocument& doc, const Faces& f, const char* title, const std::string& rosterName,
+void Header(platform::PrintDocument& doc, const Faces& f, const char* title, const std::string& rosterName,
             const std::string& when) {
   doc.Text(f.heavy, title, kMargin, kHeaderBaseline, kTitleSize, kInk);
   const double titleW = doc.TextWidth(f.heavy, title, kTitleSize);
@@ -103,7 +103,7 @@ std::vector<std::pair<std::string, Rect>> SeatedNames(const Grid& grid,
   return seated;
 }
 
-void Page(platform::PdfDocument& doc, const Faces& f, const Grid& grid,
+void Page(platform::PrintDocument& doc, const Faces& f, const Grid& grid,
           const std::function<std::string(int64_t)>& shiftString, const PageLayout& layout, double nameSize) {
   const Rect& t = layout.teacherDesk;
   doc.FillRect(t.x, t.y, t.w, t.h, kDeskFill);
@@ -176,7 +176,7 @@ bool RenderChart(const Grid& grid, const std::function<std::string(int64_t)>& sh
     *error = "pdf: the chart has no desks";
     return false;
   }
-  platform::PdfDocument doc;
+  platform::PrintDocument doc;
   if (!doc.Open(PageW, PageH, error)) return false;
   Faces f;
   f.regular = doc.AddFace(show::RegularFontBytes(), show::FallbackFontBytes(), error);

@@ -11,7 +11,7 @@
 #include "outputf/outputf.h"
 #include "platform/base/clock.h"
 #include "platform/window/input.h"
-#include "platform/print/pdf.h"
+#include "platform/print/printable.h"
 #include "progress/progress.h"
 #include "setup/setup.h"
 #include "visualio/convbutton/convbutton.h"
@@ -122,25 +122,30 @@ void finishedChart(Data& d) {
   if (saveLong || (saveClick && progress::NotYetCounter(progress::SaveFlagCounter))) {
     playEvery("des");
     progress::OffCounter(progress::SaveFlagCounter);
-    std::string csvPath, pdfPath, error;
+    std::string error;
+    std::vector<std::string> paths;
     const std::string when = platform::LocalTimeText("%Y/%m/%d %H:%M");
-    auto printable = [&when](std::string* pdf, std::string* problem) {
-      return chartpdf::RenderChart(*seats::ClassSeat, seats::TeamString, rosterName, when, pdf, problem);
+    auto render = [&when](std::string* document, std::string* problem) {
+      return chartpdf::RenderChart(*seats::ClassSeat, seats::TeamString, rosterName, when, document, problem);
     };
-    if (!platform::PdfFiles()) {
-      // The browser edition saves the chart alone; its printable pages wait behind the page's
-      // print button.
-      if (outputf::MakeOutputCsv(*seats::ClassSeat, seats::TeamString, &csvPath, &error)) {
-        display::ViewingM(100, csvPath + "に保存しました。");
-        adjustSaved();
-        std::string document, problem;
-        if (printable(&document, &problem)) platform::OfferPrintView(document);
-      } else {
-        progress::ClearCounter(progress::SaveFlagCounter);
-        display::ViewingM(100, "保存できませんでした：" + error);
+    auto save = [](const std::string* pdf, std::vector<std::string>* saved, std::string* problem) {
+      std::string csvPath, pdfPath;
+      auto givePdf = [pdf](std::string* bytes, std::string*) {
+        *bytes = *pdf;
+        return true;
+      };
+      if (pdf ? !outputf::SaveChart(*seats::ClassSeat, seats::TeamString, givePdf, &csvPath, &pdfPath, problem)
+              : !outputf::MakeOutputCsv(*seats::ClassSeat, seats::TeamString, &csvPath, problem)) {
+        return false;
       }
-    } else if (outputf::SaveChart(*seats::ClassSeat, seats::TeamString, printable, &csvPath, &pdfPath, &error)) {
-      display::ViewingM(100, csvPath + " と " + pdfPath + "に保存しました。");
+      saved->push_back(csvPath);
+      if (pdf) saved->push_back(pdfPath);
+      return true;
+    };
+    if (platform::SavePrintableChart(render, save, &paths, &error)) {
+      std::string where;
+      for (const std::string& path : paths) where += (where.empty() ? "" : " と ") + path;
+      display::ViewingM(100, where + "に保存しました。");
       adjustSaved();
     } else {
       // The chart is still on screen: say why and let the teacher try again.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/files/assets.h"
@@ -13,20 +14,8 @@
 
 namespace show {
 
-Image* whiteImage = nullptr;
-Image* whiteSubImage = nullptr;
-
-void Init() {
-  // Shapes name the white pixel as their source, in the shared atlas, so that they batch with
-  // text; they read nothing from it (kNoSource).
-  uint8_t white[9];
-  std::fill(std::begin(white), std::end(white), 255);
-  int x = 0, y = 0;
-  platform::AtlasAllocate(3, 3, true, &x, &y);
-  platform::WriteImageCoverage(platform::AtlasImage(), x, y, 3, 3, white);
-  whiteImage = platform::SubImage(platform::AtlasImage(), x, y, x + 3, y + 3);
-  whiteSubImage = platform::SubImage(platform::AtlasImage(), x + 1, y + 1, x + 2, y + 2);
-}
+// Shapes name the atlas's white pixel as their source, so that they batch with text.
+void Init() { platform::AtlasWhitePixel(); }
 
 namespace {
 // Fonts parsed for faces, by the bytes they were parsed from, in the order they were parsed.
@@ -42,9 +31,6 @@ void Quit() {
   // Newest first: each was made after the ones it may depend on.
   for (auto it = parsedFonts.rbegin(); it != parsedFonts.rend(); ++it) platform::FreeFont(it->font);
   parsedFonts.clear();
-  platform::FreeImage(whiteSubImage);
-  platform::FreeImage(whiteImage);
-  whiteSubImage = whiteImage = nullptr;
 }
 
 void ColorDismantlingIM(double* r, double* g, double* b, int64_t color) {
@@ -151,7 +137,7 @@ void pathDrawer::ShowTriangles(Image* target, const TriOptions& options) const {
   // so convex shapes skip the stencil pass.
   platform::FillRule rule =
       options.evenOdd && !overlapFree ? platform::FillRule::EvenOdd : platform::FillRule::PaintAll;
-  platform::DrawTriangles(target, vs, is, whiteSubImage, rule);
+  platform::DrawTriangles(target, vs, is, platform::AtlasWhitePixel(), rule);
 }
 
 void ShowPath(Image* target, const TriOptions& options, const Path& path, bool Fill, float nonFillLineSize,
@@ -172,7 +158,7 @@ void LoadImage(Image** PicPointer, const std::string& Path) {
   platform::Pixels px;
   std::string error;
   if (!platform::DecodePngFile(Path, &px, &error)) platform::Fatal(error);
-  *PicPointer = platform::NewImageRGBAConsuming(px.width, px.height, px.rgba.data());
+  *PicPointer = platform::NewImageRGBAConsuming(px.width, px.height, std::move(px.rgba));
 }
 
 ImgOptions StdShowOpt(Image* Pic, double size, double x, double y, double rad, double alpha, bool setUnder,

@@ -28,12 +28,9 @@ constexpr int DoubleSize = 1;
 
 // ---- Shapes ----
 
-// The 3 x 3 white image made at start-up and its 1 x 1 centre, the source of every shape.
-extern Image* whiteImage;
-extern Image* whiteSubImage;
-// Module start-up: makes the white images. Needs the GL context (platform::InitVideo).
+// Module start-up: readies the atlas with its white pixel, which every shape names as its source.
 void Init();
-// Releases the white images and every font parsed for faces; every face must be freed before.
+// Releases every font parsed for faces; every face must be freed before.
 void Quit();
 
 void ColorDismantlingIM(double* r, double* g, double* b, int64_t color);

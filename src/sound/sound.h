@@ -12,7 +12,8 @@ constexpr int SAMPLE_RATE = 32000;
 
 using Player = platform::PlayerRef;
 
-// Opens the one output (audioContext) at SAMPLE_RATE. Called first thing at start-up.
+// Opens the one output at SAMPLE_RATE (the silent one when there is no device). Called after the
+// first frame has been shown (startup.cpp), when the sounds are loaded.
 void Init();
 // Closes the output; every player must be released before. Last thing at exit.
 void Quit();

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fontctrl/fontctrl.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "show/show.h"
 
 namespace testsupport {

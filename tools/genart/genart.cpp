@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/gpu.h"
 #include "platform/files/png.h"
 #include "show/show.h"

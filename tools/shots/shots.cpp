@@ -9,7 +9,7 @@
 #include <string>
 
 #include "effects/effects.h"
-#include "platform/window/app.h"
+#include "platform/window/window.h"
 #include "platform/gpu/gpu.h"
 #include "platform/files/png.h"
 #include "platform/base/random.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Audio output and players on SDL2_mixer. Knows bytes and players, nothing of what the sounds mean.
+// Sound output and players. Knows bytes and players, nothing of what the sounds mean. Each edition
+// supplies an output (backend.h); without a working one the program runs on the silent output.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -9,12 +10,12 @@
 namespace platform {
 
 // Opens the single output at `rate` Hz, 16-bit stereo. Without a working device it says so once on
-// standard error and continues on SDL's dummy driver, so the program runs silent instead of
+// standard error and continues on the silent output, so the program runs silent instead of
 // stopping. Calling it again while open does nothing.
 void OpenAudio(int rate);
 // The rate the output was opened at (0 before OpenAudio).
 int AudioRate();
-// Whether the output runs on the dummy driver because no device could be opened.
+// Whether the output is the silent one because no device could be opened.
 bool AudioIsSilent();
 // Closes the output, stopping and releasing every sound; music players made before must be
 // released first. Closing an output that is not open does nothing.
@@ -37,8 +38,9 @@ void SetPlayerVolume(Player& player, double volume);
 double PlayerVolume(const Player& player);
 bool PlayerIsPlaying(const Player& player);
 
-// Decodes MP3 bytes completely into interleaved stereo 16-bit samples at the output's rate.
-// Needs an open output. False with *error on failure.
+// Decodes MP3 bytes completely into interleaved stereo 16-bit samples at the output's rate, apart
+// from any playing (the edition's decoder: desktop/decode_mixer.cpp, web/decode_browser.cpp).
+// Needs an open device output. False with *error on failure.
 bool DecodeAudio(std::span<const uint8_t> mp3, std::vector<int16_t>* stereo, std::string* error);
 
 }  // namespace platform

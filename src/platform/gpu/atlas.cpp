@@ -1,6 +1,8 @@
 #include "platform/gpu/atlas.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace platform {
 
@@ -16,11 +18,27 @@ Image* atlas = nullptr;
 int shelfX = 0, shelfY = 0, shelfH = 0;
 int keepX = 0, keepY = 0, keepH = 0;
 unsigned generation = 1;
+// A 3 x 3 white room, the first and permanent, and its centre pixel, which is what shapes name.
+Image* whiteRoom = nullptr;
+Image* whitePixel = nullptr;
 }  // namespace
 
 Image* AtlasImage() {
-  if (!atlas) atlas = NewCoverageImage(kSize, kFirstHeight);
+  if (atlas) return atlas;
+  atlas = NewCoverageImage(kSize, kFirstHeight);
+  uint8_t white[9];
+  std::fill(std::begin(white), std::end(white), 255);
+  int x = 0, y = 0;
+  AtlasAllocate(3, 3, true, &x, &y);
+  WriteImageCoverage(atlas, x, y, 3, 3, white);
+  whiteRoom = SubImage(atlas, x, y, x + 3, y + 3);
+  whitePixel = SubImage(atlas, x + 1, y + 1, x + 2, y + 2);
   return atlas;
+}
+
+Image* AtlasWhitePixel() {
+  AtlasImage();
+  return whitePixel;
 }
 
 unsigned AtlasGeneration() { return generation; }
@@ -50,6 +68,9 @@ bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y) {
 }
 
 void AtlasFree() {
+  FreeImage(whitePixel);
+  FreeImage(whiteRoom);
+  whitePixel = whiteRoom = nullptr;
   FreeImage(atlas);
   atlas = nullptr;
   ++generation;  // rooms cached before belong to the texture that is gone

@@ -8,10 +8,14 @@
 namespace platform {
 
 Image* AtlasImage();
+// The atlas's white pixel, the source every shape names: with it, shapes batch with text. They
+// read nothing from it (kNoSource); a drawing that does sees white, up to a pixel past its edge.
+Image* AtlasWhitePixel();
 // Finds room for a w x h picture; `permanent` rooms survive AtlasResetTemporary. False when it
 // does not fit (also when it is larger than the whole atlas).
 bool AtlasAllocate(int w, int h, bool permanent, int* x, int* y);
-// Releases the texture (every sub-image of it must be gone); the next use makes a fresh one.
+// Releases the texture and its white pixel (every other sub-image of it must be gone); the next
+// use makes a fresh one.
 void AtlasFree();
 // Frees every temporary room (the glyph caches start over); flushes pending drawing first, so
 // whatever was drawn before still shows the pictures it was drawn with.

@@ -1,11 +1,13 @@
 #pragma once
 // GPU images and drawing. Every call takes coordinates in the target's logical pixels
-// (640 x 480 for the screen, the image's own pixels otherwise); the screen's mapping to device
-// pixels lives in app.cpp and is applied here, so shapes are rasterised at device resolution.
+// (kLogicalW x kLogicalH for the screen, the image's own pixels otherwise); the screen's mapping
+// to device pixels (screen_map.h) is applied when drawing, so shapes are rasterised at device
+// resolution.
 //
-// Drawing is batched into one draw list per frame (plain vertex and 32-bit index buffers with
-// one small command per texture/state change) and flushed at the end of the frame, before a
-// read-back, or when the target changes.
+// Drawing is recorded into one draw list per frame as plain data (draw_list.h: vertices, 32-bit
+// indices, one small command per texture/state change, and the textures to make, write, grow and
+// free), which the GL renderer (renderer_gl.cpp) takes at the end of the frame or before a
+// read-back. Nothing here but the renderer touches GL.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/gpu/geom.h"
+#include "platform/gpu/screen_map.h"
 
 namespace platform {
 
@@ -23,9 +26,9 @@ struct Image;  // a texture that can be drawn and drawn onto; the screen is one 
 Image* NewImage(int w, int h);
 // An image from straight-alpha RGBA bytes, rows top to bottom. Stored premultiplied.
 Image* NewImageRGBA(int w, int h, const uint8_t* rgba);
-// The same from bytes the caller has no further use for: they are premultiplied in place, which
-// spares a second copy of a large picture.
-Image* NewImageRGBAConsuming(int w, int h, uint8_t* rgba);
+// The same from bytes the caller hands over: they are premultiplied in place and kept until the
+// renderer uploads them, which spares a second copy of a large picture.
+Image* NewImageRGBAConsuming(int w, int h, std::vector<uint8_t> rgba);
 // The region [x0, x1) x [y0, y1) of `parent`, sharing its pixels.
 Image* SubImage(Image* parent, int x0, int y0, int x1, int y1);
 // Where a sub-image starts inside the image it was cut from (0, 0 for a whole image).
@@ -33,7 +36,7 @@ void ImageOrigin(const Image* image, int* x, int* y);
 int ImageWidth(const Image* image);
 int ImageHeight(const Image* image);
 
-// The screen of the current frame, 640 x 480 logical pixels.
+// The screen of the current frame, kLogicalW x kLogicalH logical pixels.
 Image* Screen();
 
 // One triangle corner: destination in target pixels, source in source-image pixels,
@@ -103,8 +106,8 @@ void WriteImageRegion(Image* image, int x, int y, int w, int h, const uint8_t* p
 Image* NewCoverageImage(int w, int h);
 // Replaces a region of a coverage image, one byte per pixel.
 void WriteImageCoverage(Image* image, int x, int y, int w, int h, const uint8_t* coverage);
-// Makes a coverage image `h` rows tall, keeping its pixels where they are; the new rows are
-// transparent. The image and every sub-image of it stay valid. Pending drawing is flushed first.
+// Makes a coverage image `h` rows tall (a power of two), keeping its pixels where they are; the
+// new rows are transparent. The image and every sub-image of it stay valid.
 void GrowCoverageImage(Image* image, int h);
 // Device pixels per target pixel (the screen's scale; 1 for images).
 double TargetScale(const Image* target);

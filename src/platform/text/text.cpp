@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/window/app.h"
+#include "platform/gpu/screen_map.h"
 #include "platform/gpu/atlas.h"
 #include "platform/base/fatal.h"
-#include "platform/text/glyph_raster.h"
+#include "platform/text/backend.h"
 #include "platform/base/utf8.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 #pragma once
-// Text: faces of a size, glyphs rasterised by the edition's rasteriser (glyph_raster.h) at the
+// Text: faces of a size, glyphs rasterised by the edition's rasteriser (backend.h) at the
 // screen's device scale into the shared atlas, and a per-glyph fallback font for characters the
 // face lacks.
 #include <cstdint>

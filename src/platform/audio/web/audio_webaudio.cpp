@@ -11,22 +11,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/audio/audio.h"
+#include "platform/audio/backend.h"
 
-namespace platform {
-
-struct Player {
-  int id = 0;
-  double volume = 1;
-  ~Player();
-};
+namespace platform::audio {
 
 namespace {
-
-bool open = false;
-bool silent = false;
-int rate = 0;
-Player* currentMusic = nullptr;
 
 // Decoded sounds are kept by their content, so the same bytes are decoded once however often they
 // play (the music restarts every few minutes; re-decoding megabytes each time would stall a frame).
@@ -205,99 +194,42 @@ EM_JS(void, corvale_audio_release, (int id), {
 });
 // clang-format on
 
-Player::~Player() {
-  if (currentMusic == this) currentMusic = nullptr;
-  if (open && id != 0) corvale_audio_release(id);
-}
-
-void OpenAudio(int hz) {
-  if (open) return;
-  int actual = corvale_audio_open(hz);
-  open = true;
-  // A browser without Web Audio still runs the lottery, just without sound.
-  silent = actual == 0;
-  rate = silent ? hz : actual;
-  if (silent) emscripten_log(EM_LOG_WARN, "corvale: no Web Audio in this browser; running without sound");
-}
-
-int AudioRate() { return rate; }
-
-bool AudioIsSilent() { return silent; }
-
-void CloseAudio() {
-  if (!open) return;
-  if (!silent) corvale_audio_close();
-  currentMusic = nullptr;
-  open = false;
-  silent = false;
-  rate = 0;
-}
-
 namespace {
-int silentStarted = 0;
-}  // namespace
 
-bool PlayEffect(std::span<const uint8_t> mp3, std::string* error) {
-  if (!open) {
-    *error = "audio output not open";
-    return false;
-  }
-  if (mp3.empty()) {
-    *error = "no sound data";
-    return false;
-  }
-  if (silent) {
-    ++silentStarted;
+class WebAudioOutput final : public Output {
+ public:
+  explicit WebAudioOutput(int rate) : rate_(rate) {}
+  ~WebAudioOutput() override { corvale_audio_close(); }
+
+  int Rate() const override { return rate_; }
+
+  bool PlayEffect(std::span<const uint8_t> mp3, std::string*) override {
+    corvale_audio_effect(ContentKey(mp3), mp3.data(), static_cast<int>(mp3.size()));
     return true;
   }
-  corvale_audio_effect(ContentKey(mp3), mp3.data(), static_cast<int>(mp3.size()));
-  return true;
-}
+  int EffectsStarted() override { return EM_ASM_INT({ return globalThis.corvaleAudio.started; }); }
+  int EffectsPlaying() override { return corvale_audio_effects_playing(); }
 
-int EffectsStarted() {
-  if (!open) return 0;
-  if (silent) return silentStarted;
-  return EM_ASM_INT({ return globalThis.corvaleAudio.started; });
-}
+  int StartMusic(std::span<const uint8_t> mp3, double volume, std::string*) override {
+    return corvale_audio_music(ContentKey(mp3), mp3.data(), static_cast<int>(mp3.size()), volume);
+  }
+  void SetMusicVolume(int music, double volume) override { corvale_audio_volume(music, volume); }
+  bool MusicPlaying(int music) override { return corvale_audio_playing(music) != 0; }
+  void ReleaseMusic(int music) override { corvale_audio_release(music); }
 
-int EffectsPlaying() { return open && !silent ? corvale_audio_effects_playing() : 0; }
+ private:
+  int rate_;
+};
 
-PlayerRef PlayMusic(std::span<const uint8_t> mp3, double volume, std::string* error) {
-  if (!open) {
-    *error = "audio output not open";
+}  // namespace
+
+std::unique_ptr<Output> OpenDeviceOutput(int rate, std::string* error) {
+  const int actual = corvale_audio_open(rate);
+  if (actual == 0) {
+    *error = "no Web Audio in this browser";
     return nullptr;
   }
-  if (mp3.empty()) {
-    *error = "no sound data";
-    return nullptr;
-  }
-  auto player = std::make_shared<Player>();
-  player->volume = std::clamp(volume, 0.0, 1.0);
-  if (!silent) {
-    player->id = corvale_audio_music(ContentKey(mp3), mp3.data(), static_cast<int>(mp3.size()), player->volume);
-  }
-  currentMusic = player.get();
-  return player;
+  return std::make_unique<WebAudioOutput>(actual);
 }
 
-void SetPlayerVolume(Player& player, double volume) {
-  player.volume = std::clamp(volume, 0.0, 1.0);
-  if (open && player.id != 0) corvale_audio_volume(player.id, player.volume);
-}
-
-double PlayerVolume(const Player& player) { return player.volume; }
-
-bool PlayerIsPlaying(const Player& player) {
-  if (!open || currentMusic != &player) return false;
-  // Without an output the music counts as playing, so the loop does not restart it every tick.
-  if (silent) return true;
-  return corvale_audio_playing(player.id) != 0;
-}
-
-bool DecodeAudio(std::span<const uint8_t>, std::vector<int16_t>*, std::string* error) {
-  // The browser decodes only asynchronously, into its own buffers.
-  *error = "decoding to samples is not available in the browser";
-  return false;
-}
-
-}  // namespace platform
+}  // namespace platform::audio

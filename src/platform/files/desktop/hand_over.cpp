@@ -1,4 +1,4 @@
-#include "platform/files/files.h"
+#include "platform/files/backend.h"
 
 namespace platform {
 

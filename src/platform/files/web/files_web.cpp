@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files/files.h"
+#include "platform/files/backend.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // Kept programs live in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache), under
 // corvale/programs/, one file per program: a short header, then the driver's own bytes.
-#include "platform/gpu/program_cache.h"
+#include "platform/gpu/backend.h"
 
 
 #include <cstdio>

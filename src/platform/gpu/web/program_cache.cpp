@@ -1,5 +1,5 @@
 // WebGL hands out no program binaries; the browser keeps its own compiled shaders.
-#include "platform/gpu/program_cache.h"
+#include "platform/gpu/backend.h"
 
 namespace platform {
 

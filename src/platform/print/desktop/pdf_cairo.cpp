@@ -1,4 +1,4 @@
-#include "platform/print/pdf.h"
+#include "platform/print/document.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -107,12 +107,12 @@ FaceCache& Faces() {
   return cache;
 }
 
-void SetColor(cairo_t* cr, PdfColor c) {
+void SetColor(cairo_t* cr, PrintColor c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
 
 // Strokes the path with square corners.
-void Stroke(cairo_t* cr, double lineWidth, PdfColor color) {
+void Stroke(cairo_t* cr, double lineWidth, PrintColor color) {
   SetColor(cr, color);
   cairo_set_line_width(cr, lineWidth);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
@@ -121,10 +121,7 @@ void Stroke(cairo_t* cr, double lineWidth, PdfColor color) {
 
 }  // namespace
 
-bool PdfFiles() { return true; }
-void OfferPrintView(const std::string&) {}
-
-struct PdfDocument::Impl {
+struct PrintDocument::Impl {
   using Face = FacePair;
   struct Run {
     cairo_font_face_t* face;
@@ -164,10 +161,10 @@ struct PdfDocument::Impl {
   }
 };
 
-PdfDocument::PdfDocument() : impl_(std::make_unique<Impl>()) {}
-PdfDocument::~PdfDocument() = default;
+PrintDocument::PrintDocument() : impl_(std::make_unique<Impl>()) {}
+PrintDocument::~PrintDocument() = default;
 
-bool PdfDocument::Open(double widthPt, double heightPt, std::string* error) {
+bool PrintDocument::Open(double widthPt, double heightPt, std::string* error) {
   impl_ = std::make_unique<Impl>();
   Impl& d = *impl_;
   d.surface = cairo_pdf_surface_create_for_stream(
@@ -191,21 +188,21 @@ bool PdfDocument::Open(double widthPt, double heightPt, std::string* error) {
   return cairo_status(d.cr) == CAIRO_STATUS_SUCCESS;
 }
 
-int PdfDocument::AddFace(std::span<const uint8_t> font, std::span<const uint8_t> fallback, std::string* error) {
+int PrintDocument::AddFace(std::span<const uint8_t> font, std::span<const uint8_t> fallback, std::string* error) {
   const FacePair* f = Faces().Get(font, fallback, error);
   if (f == nullptr) return -1;
   impl_->faces.push_back(*f);
   return static_cast<int>(impl_->faces.size()) - 1;
 }
 
-void PdfDocument::BeginPage() {
+void PrintDocument::BeginPage() {
   if (impl_->cr == nullptr) return;
   // cairo opens the first page by itself.
   if (impl_->pageStarted) cairo_show_page(impl_->cr);
   impl_->pageStarted = true;
 }
 
-void PdfDocument::FillRect(double x, double y, double w, double h, PdfColor color) {
+void PrintDocument::FillRect(double x, double y, double w, double h, PrintColor color) {
   cairo_t* cr = impl_->cr;
   if (cr == nullptr) return;
   SetColor(cr, color);
@@ -213,14 +210,14 @@ void PdfDocument::FillRect(double x, double y, double w, double h, PdfColor colo
   cairo_fill(cr);
 }
 
-void PdfDocument::StrokeRect(double x, double y, double w, double h, double lineWidth, PdfColor color) {
+void PrintDocument::StrokeRect(double x, double y, double w, double h, double lineWidth, PrintColor color) {
   cairo_t* cr = impl_->cr;
   if (cr == nullptr) return;
   cairo_rectangle(cr, x, y, w, h);
   Stroke(cr, lineWidth, color);
 }
 
-void PdfDocument::Line(double x1, double y1, double x2, double y2, double lineWidth, PdfColor color) {
+void PrintDocument::Line(double x1, double y1, double x2, double y2, double lineWidth, PrintColor color) {
   cairo_t* cr = impl_->cr;
   if (cr == nullptr) return;
   cairo_move_to(cr, x1, y1);
@@ -228,7 +225,7 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2, double lineWi
   Stroke(cr, lineWidth, color);
 }
 
-PdfTextMetrics PdfDocument::Metrics(int face, double size) {
+PrintTextMetrics PrintDocument::Metrics(int face, double size) {
   cairo_t* cr = impl_->cr;
   if (cr == nullptr || face < 0 || face >= static_cast<int>(impl_->faces.size())) return {};
   cairo_set_font_face(cr, impl_->faces[face].primary);
@@ -238,7 +235,7 @@ PdfTextMetrics PdfDocument::Metrics(int face, double size) {
   return {e.ascent, e.descent};
 }
 
-double PdfDocument::TextWidth(int face, std::string_view utf8, double size) {
+double PrintDocument::TextWidth(int face, std::string_view utf8, double size) {
   cairo_t* cr = impl_->cr;
   if (cr == nullptr) return 0;
   double width = 0;
@@ -252,7 +249,7 @@ double PdfDocument::TextWidth(int face, std::string_view utf8, double size) {
   return width;
 }
 
-void PdfDocument::Text(int face, std::string_view utf8, double x, double baselineY, double size, PdfColor color) {
+void PrintDocument::Text(int face, std::string_view utf8, double x, double baselineY, double size, PrintColor color) {
   cairo_t* cr = impl_->cr;
   if (cr == nullptr) return;
   SetColor(cr, color);
@@ -266,7 +263,7 @@ void PdfDocument::Text(int face, std::string_view utf8, double x, double baselin
   cairo_new_path(cr);
 }
 
-bool PdfDocument::Close(std::string* pdf, std::string* error) {
+bool PrintDocument::Close(std::string* pdf, std::string* error) {
   Impl& d = *impl_;
   if (d.cr == nullptr) {
     *error = "pdf: no document is open";

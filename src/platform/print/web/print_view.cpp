@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/print/pdf.h"
+#include "platform/print/document.h"
+#include "platform/print/backend.h"
 #include "platform/base/utf8.h"
 
 namespace platform {
@@ -62,7 +63,7 @@ std::string Number(double v) {
   return text;
 }
 
-std::string Color(PdfColor c) {
+std::string Color(PrintColor c) {
   char text[8];
   std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
   return text;
@@ -83,13 +84,17 @@ void AppendEscaped(std::string* out, int cp) {
 
 }  // namespace
 
-bool PdfFiles() { return false; }
-
-void OfferPrintView(const std::string& document) {
-  corvale_print_offer(document.data(), static_cast<int>(document.size()));
+// The chart is saved alone; its pages wait behind the page's print button. A chart whose pages
+// cannot be made is still saved.
+bool SavePrintableChart(const RenderPrintable& render, const SaveChartWith& save, std::vector<std::string>* paths,
+                        std::string* error) {
+  if (!save(nullptr, paths, error)) return false;
+  std::string document, problem;
+  if (render(&document, &problem)) corvale_print_offer(document.data(), static_cast<int>(document.size()));
+  return true;
 }
 
-struct PdfDocument::Impl {
+struct PrintDocument::Impl {
   struct Face {
     int primary = -1;
     int fallback = -1;
@@ -117,10 +122,10 @@ struct PdfDocument::Impl {
   bool Valid(int face) const { return open && face >= 0 && face < static_cast<int>(faces.size()); }
 };
 
-PdfDocument::PdfDocument() : impl_(std::make_unique<Impl>()) {}
-PdfDocument::~PdfDocument() = default;
+PrintDocument::PrintDocument() : impl_(std::make_unique<Impl>()) {}
+PrintDocument::~PrintDocument() = default;
 
-bool PdfDocument::Open(double widthPt, double heightPt, std::string*) {
+bool PrintDocument::Open(double widthPt, double heightPt, std::string*) {
   impl_ = std::make_unique<Impl>();
   impl_->open = true;
   impl_->width = widthPt;
@@ -128,7 +133,7 @@ bool PdfDocument::Open(double widthPt, double heightPt, std::string*) {
   return true;
 }
 
-int PdfDocument::AddFace(std::span<const uint8_t> font, std::span<const uint8_t> fallback, std::string* error) {
+int PrintDocument::AddFace(std::span<const uint8_t> font, std::span<const uint8_t> fallback, std::string* error) {
   Impl::Face f;
   f.primary = FontFor(font, error);
   if (f.primary < 0) return -1;
@@ -140,31 +145,31 @@ int PdfDocument::AddFace(std::span<const uint8_t> font, std::span<const uint8_t>
   return static_cast<int>(impl_->faces.size()) - 1;
 }
 
-void PdfDocument::BeginPage() {
+void PrintDocument::BeginPage() {
   if (impl_->open) impl_->pages.emplace_back();
 }
 
-void PdfDocument::FillRect(double x, double y, double w, double h, PdfColor color) {
+void PrintDocument::FillRect(double x, double y, double w, double h, PrintColor color) {
   if (!impl_->open) return;
   impl_->Page() += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(w) + "\" height=\"" +
                    Number(h) + "\" fill=\"" + Color(color) + "\"/>\n";
 }
 
-void PdfDocument::StrokeRect(double x, double y, double w, double h, double lineWidth, PdfColor color) {
+void PrintDocument::StrokeRect(double x, double y, double w, double h, double lineWidth, PrintColor color) {
   if (!impl_->open) return;
   impl_->Page() += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(w) + "\" height=\"" +
                    Number(h) + "\" fill=\"none\" stroke=\"" + Color(color) + "\" stroke-width=\"" +
                    Number(lineWidth) + "\" stroke-linejoin=\"miter\"/>\n";
 }
 
-void PdfDocument::Line(double x1, double y1, double x2, double y2, double lineWidth, PdfColor color) {
+void PrintDocument::Line(double x1, double y1, double x2, double y2, double lineWidth, PrintColor color) {
   if (!impl_->open) return;
   impl_->Page() += "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) + "\" y2=\"" +
                    Number(y2) + "\" stroke=\"" + Color(color) + "\" stroke-width=\"" + Number(lineWidth) +
                    "\"/>\n";
 }
 
-PdfTextMetrics PdfDocument::Metrics(int face, double size) {
+PrintTextMetrics PrintDocument::Metrics(int face, double size) {
   if (!impl_->Valid(face)) return {};
   const stbtt_fontinfo& info = Fonts()[impl_->faces[face].primary].info;
   int ascent = 0, descent = 0, gap = 0;
@@ -173,7 +178,7 @@ PdfTextMetrics PdfDocument::Metrics(int face, double size) {
   return {ascent * scale, -descent * scale};
 }
 
-double PdfDocument::TextWidth(int face, std::string_view utf8, double size) {
+double PrintDocument::TextWidth(int face, std::string_view utf8, double size) {
   if (!impl_->Valid(face)) return 0;
   const Impl::Face& f = impl_->faces[face];
   double width = 0;
@@ -188,7 +193,7 @@ double PdfDocument::TextWidth(int face, std::string_view utf8, double size) {
   return width;
 }
 
-void PdfDocument::Text(int face, std::string_view utf8, double x, double baselineY, double size, PdfColor color) {
+void PrintDocument::Text(int face, std::string_view utf8, double x, double baselineY, double size, PrintColor color) {
   if (!impl_->Valid(face)) return;
   const Impl::Face& f = impl_->faces[face];
   std::string& page = impl_->Page();
@@ -211,7 +216,7 @@ void PdfDocument::Text(int face, std::string_view utf8, double x, double baselin
   page += "</text>\n";
 }
 
-bool PdfDocument::Close(std::string* document, std::string* error) {
+bool PrintDocument::Close(std::string* document, std::string* error) {
   Impl& d = *impl_;
   if (!d.open) {
     *error = "print: no document is open";

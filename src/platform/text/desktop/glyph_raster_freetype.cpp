@@ -3,7 +3,7 @@
 #include FT_FREETYPE_H
 
 #include "platform/base/fatal.h"
-#include "platform/text/glyph_raster.h"
+#include "platform/text/backend.h"
 
 namespace platform::raster {
 

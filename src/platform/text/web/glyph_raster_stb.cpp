@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/text/glyph_raster.h"
+#include "platform/text/backend.h"
 
 namespace platform::raster {
 

@@ -1,6 +1,6 @@
 // The desktop window and loop on SDL2: one OpenGL 3.3 core context, input sampled from SDL
 // once per tick, a fixed 60 Hz update and one drawn frame per pass, paced where there is no vsync.
-#include "platform/window/app.h"
+#include "platform/window/backend.h"
 
 #include <SDL.h>
 
@@ -177,13 +177,7 @@ void PollInput() {
     // Window coordinates are points; the picture is laid out in drawable pixels.
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    double dx = (mx + 0.5) * CurrentMap().deviceW / std::max(ww, 1);
-    double dy = (my + 0.5) * CurrentMap().deviceH / std::max(wh, 1);
-    double lx, ly;
-    if (DeviceToLogical(CurrentMap(), dx, dy, &lx, &ly)) {
-      input.mouseX = static_cast<int>(std::floor(lx));
-      input.mouseY = static_cast<int>(std::floor(ly));
-    }
+    PointerToLogical(mx, my, ww, wh, &input);
   }
   // Taps between ticks and the wheel are added from the events noted since the last tick.
   SampleTick(input);
@@ -247,14 +241,7 @@ void Run(Game& game) {
     }
     if (!running) break;
 
-    for (int due = clock.Due(Now()); due > 0; --due) {
-      PollInput();
-      game.Update();
-    }
-
-    BeginFrame();
-    game.Draw(Screen());
-    EndFrame();
+    RunFrame(game, clock, Now());
     game.Presented();
 
     // Without vsync (Xvfb, offscreen) the loop would spin at hundreds of frames a second:

@@ -1,7 +1,7 @@
 // The browser window and loop: one WebGL 2 context on the page's canvas, drawn at the screen's
 // real resolution (lower while frames run long), keys and mouse taken from the page's events,
 // the fixed 60 Hz update run from requestAnimationFrame.
-#include "platform/window/app.h"
+#include "platform/window/backend.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -188,13 +188,7 @@ void Frame(void*) {
   if (lastFrameMs > 0) resolution.Frame(now - lastFrameMs);
   lastFrameMs = now;
   RefreshMap();
-  for (int due = tickClock->Due(NowSeconds()); due > 0; --due) {
-    PollInput();
-    runningGame->Update();
-  }
-  BeginFrame();
-  runningGame->Draw(Screen());
-  EndFrame();
+  RunFrame(*runningGame, *tickClock, NowSeconds());
   // The time to the first picture, for the page's benchmark: the title is in the first frame.
   static bool firstMarked = false;
   if (!firstMarked) {
@@ -280,17 +274,8 @@ void PollInput() {
   input.mouseM = heldButtons[1];
   input.mouseR = heldButtons[2];
   input.mouseX = input.mouseY = -10000;
-  if (pointerInside) {
-    // CSS pixels of the canvas -> device pixels of its drawing buffer -> logical pixels.
-    const ScreenMap& m = CurrentMap();
-    const double dx = (pointerCssX + 0.5) * m.deviceW / std::max(canvasCssW, 1.0);
-    const double dy = (pointerCssY + 0.5) * m.deviceH / std::max(canvasCssH, 1.0);
-    double lx, ly;
-    if (DeviceToLogical(m, dx, dy, &lx, &ly)) {
-      input.mouseX = static_cast<int>(std::floor(lx));
-      input.mouseY = static_cast<int>(std::floor(ly));
-    }
-  }
+  // CSS pixels of the canvas -> device pixels of its drawing buffer -> logical pixels.
+  if (pointerInside) PointerToLogical(pointerCssX, pointerCssY, canvasCssW, canvasCssH, &input);
   // Taps between ticks and the wheel are added from the events noted since the last tick.
   SampleTick(input);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Print documents: pages of rectangles, lines and UTF-8 text in the program's own fonts, built in
-// memory as a PDF that embeds a subset of every font it uses. Coordinates are points (1/72 inch)
-// with the origin at the top left of the page and y growing downwards.
+// memory in the edition's printable form: on the desktop a PDF that embeds a subset of every font
+// it uses (desktop/pdf_cairo.cpp), in the browser a page of one SVG per sheet for the browser's
+// own printing (web/print_view.cpp). Coordinates are points (1/72 inch) with the origin at the
+// top left of the page and y growing downwards.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -10,28 +12,20 @@
 
 namespace platform {
 
-// Whether this edition writes documents as PDF files. The browser edition has no PDF writer:
-// its documents are a print view (pages for the browser's own printing), handed to the page
-// by OfferPrintView.
-bool PdfFiles();
-// The browser edition: keeps a finished document as the page's print view, for the teacher to
-// print from the bar outside the picture. Nothing happens in an edition with PDF files.
-void OfferPrintView(const std::string& document);
-
 // 0xRRGGBB
-using PdfColor = uint32_t;
+using PrintColor = uint32_t;
 
-struct PdfTextMetrics {
+struct PrintTextMetrics {
   double ascent = 0;   // baseline to the top of the face's line box
   double descent = 0;  // baseline to its bottom, positive downwards
 };
 
-class PdfDocument {
+class PrintDocument {
  public:
-  PdfDocument();
-  ~PdfDocument();
-  PdfDocument(const PdfDocument&) = delete;
-  PdfDocument& operator=(const PdfDocument&) = delete;
+  PrintDocument();
+  ~PrintDocument();
+  PrintDocument(const PrintDocument&) = delete;
+  PrintDocument& operator=(const PrintDocument&) = delete;
 
   // Starts a document whose pages are all widthPt x heightPt.
   bool Open(double widthPt, double heightPt, std::string* error);
@@ -42,19 +36,19 @@ class PdfDocument {
 
   // Ends the page in progress, if any, and starts the next one.
   void BeginPage();
-  void FillRect(double x, double y, double w, double h, PdfColor color);
+  void FillRect(double x, double y, double w, double h, PrintColor color);
   // The outline is centred on the rectangle's edges.
-  void StrokeRect(double x, double y, double w, double h, double lineWidth, PdfColor color);
-  void Line(double x1, double y1, double x2, double y2, double lineWidth, PdfColor color);
+  void StrokeRect(double x, double y, double w, double h, double lineWidth, PrintColor color);
+  void Line(double x1, double y1, double x2, double y2, double lineWidth, PrintColor color);
 
-  PdfTextMetrics Metrics(int face, double size);
+  PrintTextMetrics Metrics(int face, double size);
   // The advance of the text at `size` points, fallback characters included.
   double TextWidth(int face, std::string_view utf8, double size);
   // Draws one line of text starting at x on the baseline y.
-  void Text(int face, std::string_view utf8, double x, double baselineY, double size, PdfColor color);
+  void Text(int face, std::string_view utf8, double x, double baselineY, double size, PrintColor color);
 
   // Ends the document and gives its bytes; false with *error when anything failed on the way.
-  bool Close(std::string* pdf, std::string* error);
+  bool Close(std::string* document, std::string* error);
 
  private:
   struct Impl;

@@ -1,13 +1,12 @@
 #pragma once
 // The window and the loop: update at a fixed 60 ticks a second, draw once per displayed frame,
-// pace frames to 60 a second where there is no vsync. Also owns the single mapping between the
-// logical 640 x 480 screen and the window's device pixels.
+// pace frames to 60 a second where there is no vsync. The window reports its drawable's size to
+// the screen map (gpu/screen_map.h), the one mapping between the logical screen and its pixels.
 #include <cstdint>
 
-namespace platform {
+#include "platform/gpu/screen_map.h"
 
-constexpr int kLogicalW = 640;
-constexpr int kLogicalH = 480;
+namespace platform {
 
 struct Image;
 
@@ -19,21 +18,6 @@ class Game {
   // After each frame has been presented (the start-up benchmark stops at the first).
   virtual void Presented() {}
 };
-
-// The logical screen placed uniformly scaled and letterboxed in the drawable.
-struct ScreenMap {
-  int deviceW = kLogicalW, deviceH = kLogicalH;  // drawable size in device pixels
-  double scale = 1;                               // device pixels per logical pixel
-  double offX = 0, offY = 0;                      // device position of logical (0, 0)
-};
-
-ScreenMap MapFor(int deviceW, int deviceH);
-const ScreenMap& CurrentMap();
-// The backend reports the drawable's size in device pixels; the map follows it.
-void SetDrawableSize(int deviceW, int deviceH);
-// Device pixel -> logical pixel; false when outside the picture.
-bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, double* ly);
-void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy);
 
 // What the platform sets up before the program starts any thread of its own; the first call of
 // the entry routine. On the desktop: the heap's reserve, and SDL's core, whose first start can

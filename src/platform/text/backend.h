@@ -1,7 +1,8 @@
 #pragma once
-// What each edition's font rasteriser offers the common text layer (text.cpp): fonts opened from
-// bytes, whether a font has a character, and one glyph at a time rendered as coverage at a pixel
-// size. The desktop uses FreeType with light (vertical-only) hinting.
+// What each edition's font rasteriser implements for the common text layer (text.cpp), one line
+// each: fonts opened from bytes, whether a font has a character, and one glyph at a time rendered
+// as coverage at a pixel size. Desktop: FreeType with light (vertical-only) hinting; browser:
+// stb_truetype.
 #include <cstdint>
 #include <span>
 #include <string>

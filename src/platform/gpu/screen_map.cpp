@@ -1,14 +1,23 @@
+// The one mapping between logical pixels and device pixels, for the window and for the screen
+// layers that mirror it; images are drawn in their own pixels.
+#include "platform/gpu/screen_map.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "platform/window/app.h"
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/images.h"
 
-// What every edition shares of the window: the one mapping between the logical screen and the
-// drawable's device pixels.
 namespace platform {
 
 namespace {
 ScreenMap currentMap;
+
+// The map a target is drawn through, or null for an image drawn in its own pixels.
+const ScreenMap* MapOf(const Image* target) {
+  if (target->screenLike) return &target->layerMap;
+  return target->texture == draw::kWindow ? &currentMap : nullptr;
+}
 }  // namespace
 
 ScreenMap MapFor(int deviceW, int deviceH) {
@@ -37,6 +46,29 @@ bool DeviceToLogical(const ScreenMap& map, double dx, double dy, double* lx, dou
 void LogicalToDevice(const ScreenMap& map, double lx, double ly, double* dx, double* dy) {
   *dx = map.offX + lx * map.scale;
   *dy = map.offY + ly * map.scale;
+}
+
+double TargetScale(const Image* target) {
+  const ScreenMap* m = MapOf(target);
+  return m ? m->scale : 1.0;
+}
+
+void TargetToDevice(const Image* target, double x, double y, double* dx, double* dy) {
+  if (const ScreenMap* m = MapOf(target)) {
+    LogicalToDevice(*m, x, y, dx, dy);
+  } else {
+    *dx = x;
+    *dy = y;
+  }
+}
+
+void DeviceToTarget(const Image* target, double dx, double dy, double* x, double* y) {
+  if (const ScreenMap* m = MapOf(target)) {
+    DeviceToLogical(*m, dx, dy, x, y);
+  } else {
+    *x = dx;
+    *y = dy;
+  }
 }
 
 }  // namespace platform
