@@ -3,14 +3,15 @@
 // thirty sparks that drift up through them.
 #include <cstdint>
 
+#include "platform/gpu/screen_map.h"
 #include "show/show.h"
 
 namespace background {
 
 using show::Image;
 
-inline constexpr int GameX = 640;
-inline constexpr int GameY = 480;
+inline constexpr int GameX = platform::kLogicalW;
+inline constexpr int GameY = platform::kLogicalH;
 inline constexpr int64_t standerdFireColor = 0xff5000;
 inline constexpr int fireNum = 30;
 inline constexpr int64_t sparkColor = 0xffd000;

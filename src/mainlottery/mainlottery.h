@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/screen_map.h"
 #include "seats/seats.h"
 #include "show/show.h"
 #include "visualio/button/button.h"
 
 namespace mainlottery {
 
-constexpr int GameX = 640;
-constexpr int GameY = 480;
+constexpr int GameX = platform::kLogicalW;
+constexpr int GameY = platform::kLogicalH;
 
 enum Room : int { first = 0, reserve = 1, quota = 2 };
 constexpr int openningInit = 100;

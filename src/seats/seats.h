@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gpu/screen_map.h"
 #include "show/show.h"
 
 namespace seats {
@@ -19,8 +20,8 @@ inline constexpr int64_t nn = -2;  // no desk
 // on the printed one.
 inline const std::string kNil = "Ｎｉｌ";
 
-inline constexpr int GameX = 640;
-inline constexpr int GameY = 480;
+inline constexpr int GameX = platform::kLogicalW;
+inline constexpr int GameY = platform::kLogicalH;
 
 // Rows from the front (row 0) to the back, each row from the left.
 using Grid = std::vector<std::vector<int64_t>>;
