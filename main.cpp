@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "loadnames/loadnames.h"
 #include "mainlottery/mainlottery.h"
+#include "outputf/outputf.h"
+#include "platform/files/files.h"
 #include "platform/window/window.h"
 #include "startup.h"
 
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The browser lays in the rosters and charts it kept from earlier visits before anything reads them.
+  platform::OpenTeacherFolders(loadnames::kFolder, outputf::kFolder);
   entry::InitModules();
   static mainlottery::Data data;
   Game game(&data);

@@ -161,12 +161,12 @@ var Module = (function () {
     Object.keys(files).forEach(function (name) { writeFile(root + "/" + name, decode(files[name])); });
   }
 
-  // The working folder: the title logo, "data" with the rosters and "output" for the charts.
+  // The working folder: the title logo and the example rosters. The program names its folders
+  // for rosters and charts itself when it starts, and the storage makes them (storage.js).
   var HOME = "/classroom";
 
   function makeHome() {
-    try { FS.mkdir(HOME + "/data"); } catch (e) { /* already there */ }
-    try { FS.mkdir(HOME + "/output"); } catch (e) { /* already there */ }
+    try { FS.mkdir(HOME); } catch (e) { /* already there */ }
     FS.chdir(HOME);
   }
 
@@ -316,7 +316,7 @@ var Module = (function () {
     canvas: canvas,
     corvaleHome: HOME,
     // The file system takes files once the memory exists (preRun, not preInit); the storage takes
-    // data/ and output/ over later, just before main().
+    // the rosters' and the charts' folders over later, when the program opens them.
     preRun: [layFiles],
     instantiateWasm: instantiateWasm,
     // Without what it needs the program is not started at all: the page's words stay.

@@ -1,6 +1,5 @@
 #include "world/world.h"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -108,10 +107,7 @@ void Wheel(double y) {
 }
 
 void DropFile(const std::string& path) {
-  SDL_Event e{};
-  e.type = SDL_DROPFILE;
-  e.drop.file = SDL_strdup(path.c_str());
-  if (SDL_PushEvent(&e) <= 0) SDL_free(e.drop.file);
+  platform::SimulateFileDrop(path);
   platform::PumpOtherEvents();
   Step();
 }

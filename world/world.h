@@ -48,8 +48,8 @@ void MoveMouse(int x, int y);
 // The left button down at (x, y) for one step, then up for one step.
 void Click(int x, int y);
 void Wheel(double y);  // one tick of wheel movement
-// A file dropped onto the window: the drop goes through SDL's event queue as a desktop's does,
-// then one step.
+// A file dropped onto the window: the drop goes through the window's own events as a teacher's
+// does, then one step.
 void DropFile(const std::string& path);
 
 std::string ReadFile(const std::filesystem::path& p);

@@ -11,6 +11,7 @@
 namespace platform {
 
 std::span<const uint8_t> Asset(std::string_view path);                          // the compiled-in or handed-over files
+void OpenTeacherFolders(const std::string& rosters, const std::string& charts);  // the folders kept between visits
 bool HandOverFile(const std::string& path, std::string* error);                  // a saved file to the teacher
 bool ReadFirstSheet(const std::string& path, std::vector<std::vector<std::string>>* rows, std::string* error);
 bool DecodePngNow(std::span<const uint8_t> bytes, Pixels* out, std::string* error);

@@ -43,6 +43,12 @@ bool RemoveFile(const std::string& path, std::string* error);
 // refuses; the caller may offer to try again.
 bool HandOverFile(const std::string& path, std::string* error);
 
+// The folders of the teacher's own files, named once at start-up by the modules that own them:
+// `rosters` is read, `charts` written, both in the working directory. On the desktop they are
+// plain folders and there is nothing to do; the browser lays into them what it kept from earlier
+// visits and from then on keeps what is put there.
+void OpenTeacherFolders(const std::string& rosters, const std::string& charts);
+
 // Reads a file line by line, however long the lines are. A line ends at LF; one CR right before
 // the LF is dropped, any other CR stays. The last line counts without a final LF.
 class LineReader {

@@ -1,7 +1,7 @@
 #pragma once
 // What each edition's GPU layer implements (gpu/desktop/, gpu/web/), one line each. Everything
-// else of gpu/ is shared: the draw list, the image lifetimes and the one GL renderer, which runs on
-// OpenGL 3.3 and WebGL 2 alike (gl.h).
+// else of gpu/ is shared: the draw list, the image lifetimes and the one GL renderer with its shader
+// programs, which run on OpenGL 3.3 and WebGL 2 alike (gl.h).
 #include "platform/gpu/program_cache.h"
 
 namespace platform {

@@ -1,31 +1,24 @@
 // The one GL renderer (OpenGL 3.3 on the desktop, WebGL 2 in the browser): it takes the draw list
 // at the flush, makes and writes the textures its requests ask for, draws its commands, and frees
-// what was freed while it was recorded. The only file of the GPU layer that calls GL for drawing.
+// what was freed while it was recorded, with the programs of programs.h. The only file of the GPU
+// layer that calls GL for drawing.
 //
 // Pixels live in GL textures with row 0 at the top of the picture. Offscreen images render
 // through their own framebuffer with y pointing the same way; the screen is the window's
 // framebuffer, whose rows run bottom-up, so its projection flips.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <utility>
 
-#include "platform/base/fatal.h"
 #include "platform/gpu/draw_list.h"
 #include "platform/gpu/gl.h"
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/images.h"
-#include "platform/gpu/program_cache.h"
+#include "platform/gpu/programs.h"
 
 namespace platform {
-
-struct Shader {
-  GLuint program = 0;
-  GLint projLoc = -1, imageLoc = -1, sizeLoc = -1, coverageLoc = -1;
-};
 
 namespace {
 
@@ -40,176 +33,9 @@ struct GlTexture {
 
 std::unordered_map<draw::TextureId, GlTexture> glTextures;
 
-Shader paintShader;     // shapes and pixels in one command
-Shader fillShader;      // shapes only
-Shader imageShader;     // pixels of a colour image only
-Shader coverageShader;  // pixels of a coverage image only
+PaintPrograms programs;
 GLuint vao = 0, vbo = 0, ebo = 0;
 size_t vboCapacity = 0, eboCapacity = 0;
-
-const char* kVertexSource = R"(
-layout(location = 0) in vec2 Pos;
-layout(location = 1) in vec2 Src;
-layout(location = 2) in vec4 Col;
-uniform vec4 Proj;  // ndc = pos * Proj.xy + Proj.zw
-out vec2 SrcPos;
-out vec4 Color;
-void main() {
-  SrcPos = Src;
-  Color = Col;
-  gl_Position = vec4(Pos * Proj.xy + Proj.zw, 0.0, 1.0);
-}
-)";
-
-// A coverage image reads as white with its one channel as the (premultiplied) alpha.
-const char* kPaintFragment = R"(
-uniform sampler2D Image0;
-uniform float Coverage;
-in vec2 SrcPos;
-in vec4 Color;
-out vec4 FragColor;
-void main() {
-  // Every vertex of a shape says kNoSource, so every pixel of it takes this branch.
-  if (SrcPos.x < 0.0) {
-    FragColor = Color;
-    return;
-  }
-  vec4 t = texture(Image0, SrcPos);
-  FragColor = mix(t, t.rrrr, Coverage) * Color;
-}
-)";
-
-// The same painting for a command of one kind. A software renderer pays for every instruction
-// and branch at every pixel, and the plainest programs (a colour, a texel times a colour) take its
-// fast paths: a full-screen fill by `kFillFragment` costs a fraction of one by `kPaintFragment`.
-// The fill reads SrcPos, though never to any effect, because the software renderer builds its
-// per-triangle set-up code for the inputs a program reads: reading the same ones as the others
-// spares a second build of it at start-up, about 7 ms before the first frame.
-const char* kFillFragment = R"(
-in vec2 SrcPos;
-in vec4 Color;
-out vec4 FragColor;
-void main() {
-  FragColor = SrcPos.x + SrcPos.y < -1e30 ? vec4(0.0) : Color;
-}
-)";
-
-const char* kImageFragment = R"(
-uniform sampler2D Image0;
-in vec2 SrcPos;
-in vec4 Color;
-out vec4 FragColor;
-void main() {
-  FragColor = texture(Image0, SrcPos) * Color;
-}
-)";
-
-const char* kCoverageFragment = R"(
-uniform sampler2D Image0;
-in vec2 SrcPos;
-in vec4 Color;
-out vec4 FragColor;
-void main() {
-  FragColor = texture(Image0, SrcPos).rrrr * Color;
-}
-)";
-
-// The programs GpuInit makes and GpuShutdown releases.
-std::array<std::pair<Shader*, const char*>, 4> PaintPrograms() {
-  return {{{&paintShader, kPaintFragment},
-           {&fillShader, kFillFragment},
-           {&imageShader, kImageFragment},
-           {&coverageShader, kCoverageFragment}}};
-}
-
-const char* kCustomPrelude = R"(
-uniform sampler2D Image0;
-uniform vec2 Image0Size;
-in vec2 SrcPos;
-in vec4 Color;
-out vec4 FragColor;
-#line 1
-)";
-
-// The driver's message for a shader or program that failed.
-std::string InfoLog(GLuint object, bool program) {
-  GLint len = 0;
-  if (program) {
-    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &len);
-  } else {
-    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &len);
-  }
-  std::string log(std::max(len, 1), '\0');
-  if (program) {
-    glGetProgramInfoLog(object, len, nullptr, log.data());
-  } else {
-    glGetShaderInfoLog(object, len, nullptr, log.data());
-  }
-  while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-  return log.empty() ? (program ? "shader link error" : "shader compile error") : log;
-}
-
-bool CompileStage(GLenum kind, const std::string& source, GLuint* out, std::string* error) {
-  GLuint s = glCreateShader(kind);
-  const std::string full = kGlslHeader + source;
-  const char* text = full.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    *error = InfoLog(s, false);
-    glDeleteShader(s);
-    return false;
-  }
-  *out = s;
-  return true;
-}
-
-// A program compiled and linked from source, handed out as a binary for the next run.
-GLuint CompileAndLink(const std::string& fragment, const std::string& key, std::string* error) {
-  GLuint vs = 0, fs = 0;
-  if (!CompileStage(GL_VERTEX_SHADER, kVertexSource, &vs, error)) return 0;
-  if (!CompileStage(GL_FRAGMENT_SHADER, fragment, &fs, error)) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-#ifndef __EMSCRIPTEN__
-  glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-#endif
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    *error = InfoLog(p, true);
-    glDeleteProgram(p);
-    return 0;
-  }
-  KeepProgram(key, p);
-  return p;
-}
-
-bool Link(const std::string& fragment, Shader* shader, std::string* error) {
-  const std::string key = ProgramCacheKey(std::string(kGlslHeader) + kVertexSource, fragment);
-  GLuint p = glCreateProgram();
-  if (!LoadKeptProgram(key, p)) {
-    // A fresh object: a refused binary may have left this one in any state.
-    glDeleteProgram(p);
-    p = CompileAndLink(fragment, key, error);
-    if (!p) return false;
-  }
-  shader->program = p;
-  shader->projLoc = glGetUniformLocation(p, "Proj");
-  shader->imageLoc = glGetUniformLocation(p, "Image0");
-  shader->sizeLoc = glGetUniformLocation(p, "Image0Size");
-  shader->coverageLoc = glGetUniformLocation(p, "Coverage");
-  return true;
-}
 
 void EnsureFramebuffer(GlTexture* t) {
   if (t->fbo) return;
@@ -428,10 +254,10 @@ void DrawCommands(const draw::DrawList& list) {
       boundShader = nullptr;
     }
     Shader* sh = c.mode == Mode::Custom         ? c.shader
-                 : c.content == draw::kShapes   ? &fillShader
-                 : c.content != draw::kPixels   ? &paintShader
-                 : c.coverage                   ? &coverageShader
-                                                : &imageShader;
+                 : c.content == draw::kShapes   ? &programs.fill
+                 : c.content != draw::kPixels   ? &programs.paint
+                 : c.coverage                   ? &programs.coverage
+                                                : &programs.image;
     if (sh != boundShader) {
       glUseProgram(sh->program);
       glUniform4fv(sh->projLoc, 1, proj);
@@ -496,10 +322,7 @@ void DrawCommands(const draw::DrawList& list) {
 }  // namespace
 
 void GpuInit() {
-  std::string error;
-  for (auto [shader, fragment] : PaintPrograms()) {
-    if (!Link(fragment, shader, &error)) Fatal(error);
-  }
+  MakePaintPrograms(&programs);
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glGenBuffers(1, &ebo);
@@ -520,10 +343,7 @@ void GpuInit() {
 
 void GpuShutdown() {
   FlushDrawing();
-  for (auto [shader, fragment] : PaintPrograms()) {
-    glDeleteProgram(shader->program);
-    *shader = Shader{};
-  }
+  FreePaintPrograms(&programs);
   glDeleteBuffers(1, &ebo);
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
@@ -535,24 +355,6 @@ void GpuShutdown() {
   std::vector<draw::Command>().swap(list.commands);
   std::vector<draw::TextureRequest>().swap(list.requests);
   std::vector<draw::TextureId>().swap(list.frees);
-}
-
-Shader* CompileShader(std::string_view source, std::string* error) {
-  auto* s = new Shader;
-  std::string full = kCustomPrelude;
-  full.append(source);
-  if (!Link(full, s, error)) {
-    delete s;
-    return nullptr;
-  }
-  return s;
-}
-
-void FreeShader(Shader* shader) {
-  if (!shader) return;
-  FlushDrawing();  // pending commands may still name it
-  glDeleteProgram(shader->program);
-  delete shader;
 }
 
 void FlushDrawing() {

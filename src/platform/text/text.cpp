@@ -9,6 +9,7 @@
 #include "platform/gpu/atlas.h"
 #include "platform/base/fatal.h"
 #include "platform/text/backend.h"
+#include "platform/text/glyph_font.h"
 #include "platform/base/utf8.h"
 
 namespace platform {
@@ -61,17 +62,16 @@ struct Face {
   // caller draws what it has laid out with the glyphs as they are), then the atlas starts over.
   template <class F>
   const Glyph& Add(long size26_6, int cp, F beforeRecycle) {
-    raster::FontData* f = primary;
-    bool waiting = false;  // for a fallback that has not come yet
-    if (!raster::HasGlyph(primary, cp)) {
-      if (!fallback && fallbackSource) {
-        if (Font* later = fallbackSource()) fallback = later->data;
-      }
-      if (fallback && raster::HasGlyph(fallback, cp)) f = fallback;
-      waiting = !fallback && fallbackSource;
+    const bool ownHas = raster::HasGlyph(primary, cp);
+    // The fallback is asked for only once a character needs it.
+    if (!ownHas && !fallback && fallbackSource) {
+      if (Font* later = fallbackSource()) fallback = later->data;
     }
+    const GlyphFont use = ChooseGlyphFont(ownHas, fallback && raster::HasGlyph(fallback, cp),
+                                          !fallback && fallbackSource);
+    raster::FontData* f = use == GlyphFont::Fallback ? fallback : primary;
     Glyph g;
-    if (waiting) {
+    if (use == GlyphFont::Awaited) {
       // Blank and not kept, so that the character is drawn properly once the font is there.
       if (raster::RenderGlyph(f, cp, size26_6, &bitmap)) g.advance = bitmap.advance;
       waitingGlyph = g;

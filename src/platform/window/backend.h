@@ -27,6 +27,7 @@ bool Fullscreen();
 void Run(Game& game);                            // RunFrame for every displayed frame
 void RequestQuit();
 void PumpOtherEvents();                          // dropped files to NoteDroppedFile
+void SimulateFileDrop(const std::string& path);  // for tests: a drop queued as the window's own
 void CloseVideo();                               // the atlas, the GPU, the context, the window
 void BeginFrame();                               // the drawable's size to the screen map; BeginScreenFrame
 void EndFrame();                                 // FlushDrawing, then present

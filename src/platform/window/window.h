@@ -3,6 +3,7 @@
 // pace frames to 60 a second where there is no vsync. The window reports its drawable's size to
 // the screen map (gpu/screen_map.h), the one mapping between the logical screen and its pixels.
 #include <cstdint>
+#include <string>
 
 #include "platform/gpu/screen_map.h"
 
@@ -47,6 +48,9 @@ void RequestQuit();
 // Hands the files dropped onto the window to NoteDroppedFile, as Run does between ticks; for a
 // program that steps the game itself (the headless tests).
 void PumpOtherEvents();
+// For tests: a file dropped onto the window at `path`, queued as the window system queues a
+// teacher's drop, so the next PumpOtherEvents (or Run) hands it on.
+void SimulateFileDrop(const std::string& path);
 // Releases the atlas, the GPU objects, the GL context and the window, in reverse order of their
 // making. Every image, shader and face made by the program must be released before.
 void CloseVideo();

@@ -1,5 +1,5 @@
-// Saved files go to the user through storage.js (corvaleStorage), which keeps data/ and output/
-// in the browser's storage and fills the bar above the picture.
+// The teacher's folders and the files saved in them go through storage.js (corvaleStorage), which
+// keeps the rosters and the charts in the browser's storage and fills the bar above the picture.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -10,6 +10,10 @@
 namespace platform {
 
 // clang-format off
+EM_JS(void, corvale_storage_open, (const char* rosters, const char* charts), {
+  corvaleStorage.open(UTF8ToString(rosters), UTF8ToString(charts));
+});
+
 EM_JS(char*, corvale_storage_hand_over, (const char* path), {
   const problem = corvaleStorage.handOver(UTF8ToString(path));
   if (!problem) return 0;
@@ -19,6 +23,10 @@ EM_JS(char*, corvale_storage_hand_over, (const char* path), {
   return text;
 });
 // clang-format on
+
+void OpenTeacherFolders(const std::string& rosters, const std::string& charts) {
+  corvale_storage_open(rosters.c_str(), charts.c_str());
+}
 
 bool HandOverFile(const std::string& path, std::string* error) {
   char* problem = corvale_storage_hand_over(path.c_str());

@@ -1,11 +1,12 @@
-// The browser's side of the program's folders. The program reads rosters from data/ and writes
-// charts to output/ in Emscripten's in-memory file system; this keeps both in the browser's
-// localStorage so they are there on the next visit, fills the bar above the picture (add rosters
+// The browser's side of the program's folders. The program reads rosters from one folder and
+// writes charts to another in Emscripten's in-memory file system, and names both when it starts
+// (files.h's OpenTeacherFolders); this keeps them in the browser's localStorage so they are there
+// on the next visit, fills the bar above the picture (add rosters
 // by file picker or by dropping files on the page, remove them) and hands saved charts to the
 // user as downloads.
 //
-// localStorage rather than IndexedDB: it is synchronous, so a roster added in the bar is in data/
-// at once and a refused chart record is known while the save is still running; it works from
+// localStorage rather than IndexedDB: it is synchronous, so a roster added in the bar is in its
+// folder at once and a refused chart record is known while the save is still running; it works from
 // file:// too. Rosters are small; bytes are kept as one char per byte so any encoding survives.
 var corvaleStorage = (function() {
   'use strict';
@@ -212,13 +213,13 @@ var corvaleStorage = (function() {
     return '';
   }
 
-  // A spreadsheet is read once, when it is laid into data/ (see sheet.js).
+  // A spreadsheet is read once, when it is laid into the rosters' folder (see sheet.js).
   function readSheet(name, bytes) {
     if (name.indexOf('.xlsx') < 0 || typeof corvaleSheets === 'undefined') return Promise.resolve();
     return corvaleSheets.prepare(name, bytes);
   }
 
-  // A name not yet in data/: the one asked for, or with a number added ("名簿 (2).tsv").
+  // A name not yet among the rosters: the one asked for, or with a number added ("名簿 (2).tsv").
   function freeName(name) {
     var taken = filesIn(dataDir);
     var dot = name.lastIndexOf('.');
@@ -276,12 +277,15 @@ var corvaleStorage = (function() {
 
   // --- start-up ------------------------------------------------------------------------------
 
-  // data/ holds the example rosters the page was built with. On the first visit they are taken
-  // into the browser's storage; from then on the storage alone decides what data/ holds, so a
-  // removed example stays removed.
+  // The program opens its folders as it starts, in the working folder the page laid into the file
+  // system. The rosters' folder holds the example rosters the page was built with. On the first
+  // visit they are taken into the browser's storage; from then on the storage alone decides what
+  // the folder holds, so a removed example stays removed. `data` and `output` name the folders in
+  // the working folder.
   function open(data, output) {
-    dataDir = data;
-    outputDir = output;
+    var home = FS.cwd().replace(/\/$/, '');
+    dataDir = home + '/' + data;
+    outputDir = home + '/' + output;
     ensureDir(dataDir);
     ensureDir(outputDir);
     store = probe();
@@ -375,20 +379,6 @@ var corvaleStorage = (function() {
     }
     if (store) keepChart(name, bytes);
     return '';
-  }
-
-  // The page lays the working folder (the title logo, the example rosters) into the file system
-  // in its own preRun step and makes it the current folder; the storage takes over from there,
-  // just before main(), whatever order the preRun steps run in.
-  if (typeof Module !== 'undefined') {
-    Module.preRun = Module.preRun || [];
-    if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
-    Module.preRun.push(function() {
-      addOnPreMain(function() {
-        var home = FS.cwd().replace(/\/$/, '');
-        open(home + '/data', home + '/output');
-      });
-    });
   }
 
   return {

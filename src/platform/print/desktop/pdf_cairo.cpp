@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/utf8.h"
+#include "platform/text/glyph_font.h"
 
 namespace platform {
 
@@ -149,11 +150,9 @@ struct PrintDocument::Impl {
     for (size_t i = 0; i < utf8.size();) {
       const int cp = DecodeUtf8(utf8, &i);
       if (cp == 0) continue;
-      cairo_font_face_t* use = f.primary;
-      if (f.fallback != nullptr && FT_Get_Char_Index(f.primaryFt, cp) == 0 &&
-          FT_Get_Char_Index(f.fallbackFt, cp) != 0) {
-        use = f.fallback;
-      }
+      const GlyphFont font = ChooseGlyphFont(FT_Get_Char_Index(f.primaryFt, cp) != 0,
+                                             f.fallback != nullptr && FT_Get_Char_Index(f.fallbackFt, cp) != 0);
+      cairo_font_face_t* use = font == GlyphFont::Fallback ? f.fallback : f.primary;
       if (runs.empty() || runs.back().face != use) runs.push_back({use, {}});
       AppendUtf8(&runs.back().text, cp);
     }

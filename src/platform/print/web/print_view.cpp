@@ -12,6 +12,7 @@
 #include "platform/print/document.h"
 #include "platform/print/backend.h"
 #include "platform/base/utf8.h"
+#include "platform/text/glyph_font.h"
 
 namespace platform {
 
@@ -112,11 +113,9 @@ struct PrintDocument::Impl {
   // The font each character is drawn in: the face's own, or its fallback where only that has it.
   int FontOf(const Face& f, int cp) const {
     const std::vector<Font>& fonts = Fonts();
-    if (f.fallback >= 0 && stbtt_FindGlyphIndex(&fonts[f.primary].info, cp) == 0 &&
-        stbtt_FindGlyphIndex(&fonts[f.fallback].info, cp) != 0) {
-      return f.fallback;
-    }
-    return f.primary;
+    const GlyphFont font = ChooseGlyphFont(stbtt_FindGlyphIndex(&fonts[f.primary].info, cp) != 0,
+                                           f.fallback >= 0 && stbtt_FindGlyphIndex(&fonts[f.fallback].info, cp) != 0);
+    return font == GlyphFont::Fallback ? f.fallback : f.primary;
   }
 
   bool Valid(int face) const { return open && face >= 0 && face < static_cast<int>(faces.size()); }

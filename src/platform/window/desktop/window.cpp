@@ -189,6 +189,13 @@ void PumpOtherEvents() {
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) > 0) HandleOtherEvent(e);
 }
 
+void SimulateFileDrop(const std::string& path) {
+  SDL_Event e{};
+  e.type = SDL_DROPFILE;
+  e.drop.file = SDL_strdup(path.c_str());
+  if (SDL_PushEvent(&e) <= 0) SDL_free(e.drop.file);
+}
+
 void RequestQuit() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;

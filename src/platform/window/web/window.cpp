@@ -280,6 +280,12 @@ void PollInput() {
   SampleTick(input);
 }
 
+// Files dropped on the page go to the roster bar (storage.js), not through the program's events.
+void PumpOtherEvents() {}
+
+// The drop a test asks for is the page's only one: it is handed on at once.
+void SimulateFileDrop(const std::string& path) { NoteDroppedFile(path); }
+
 void Run(Game& game) {
   runningGame = &game;
   static TickClock clock(NowSeconds());
