@@ -1,6 +1,7 @@
 // Seating rules: reading the file, checking it against a roster and a grid, and drawing.
 #include "rules/rules.h"
 
+#include "rules/grouped.h"
 #include "rules/parts.h"
 
 #include <gtest/gtest.h>
@@ -424,6 +425,82 @@ TEST(RulesDraw, TheNewRulesDrawEveryValidArrangementAlikeExactlyOrByTheChain) {
     const double df = static_cast<double>(valid - 1);
     EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " arrangements: " << c.text;
   }
+}
+
+TEST(RulesDraw, GroupsKeptApartSitOnACountedSetOfDesksDrawnExactly) {
+  // The groups' desk sets are counted row by row and one is drawn; each case is checked against
+  // every seating of its small room. With 男女 the boys' and the girls' groups are counted on
+  // their own colours; G's sex is not given, so it may sit on either.
+  struct Case {
+    int rows, columns;
+    std::string text;
+    std::vector<std::string> roster;
+    std::string boys, girls;  // with 男女
+  } cases[] = {
+      {2, 4, "離す: A, B\n離す: C, D", {"A", "B", "C", "D"}, "", ""},
+      {1, 7, "離す2: A, B, C", {"A", "B", "C", "D", "E"}, "", ""},
+      {4, 3, "離す: A, B, C", {"A", "B", "C"}, "", ""},
+      // One student more than desks, one at the front: every one a rule names gets a desk.
+      {2, 3, "前1: G\n離す: A, B", {"A", "B", "C", "D", "E", "F", "G"}, "", ""},
+      {2, 4, "男女: 市松\n離す: A, B\n離す: D, E", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
+      {2, 4, "男女: 横\n離す: A, B\n前1: D", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
+  };
+  std::mt19937_64 source(2301);
+  for (const Case& c : cases) {
+    std::map<std::string, loadnames::Sex> sexes;
+    for (const std::string& name : c.roster) {
+      sexes[name] = c.boys.find(name) != std::string::npos    ? loadnames::Sex::Male
+                    : c.girls.find(name) != std::string::npos ? loadnames::Sex::Female
+                                                              : loadnames::Sex::Unknown;
+    }
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.text;
+    rules::Model model;
+    ASSERT_TRUE(rules::Check(list, c.roster, Free(c.rows, c.columns), nullptr, &model, &problem,
+                             c.boys.empty() ? std::map<std::string, loadnames::Sex>{} : sexes))
+        << problem.text;
+    const int students = model.students, desks = static_cast<int>(model.desks.size());
+    std::vector<std::vector<int>> all;
+    std::vector<int> seat(students, -1);
+    std::vector<bool> used(desks, false);
+    Enumerate(students, desks, seat, 0, used, 0, &all);
+    std::map<rules::Arrangement, long> count;
+    for (const auto& a : all) {
+      if (rules::Keeps(model, a)) count[a] = 0;
+    }
+    const long valid = static_cast<long>(count.size());
+    ASSERT_GT(valid, 10) << c.text;
+    rules::Grouped grouped(model);
+    ASSERT_TRUE(grouped.Usable()) << c.text;
+    const long perArrangement = 100;
+    for (long k = 0; k < valid * perArrangement; ++k) {
+      rules::Arrangement a;
+      while (!grouped.Try(source, &a)) {
+      }
+      auto it = count.find(a);
+      ASSERT_NE(it, count.end()) << "a seating that breaks a rule: " << c.text;
+      ++it->second;
+    }
+    double chi = 0;
+    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
+    const double df = static_cast<double>(valid - 1);
+    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings: " << c.text;
+  }
+}
+
+TEST(RulesDraw, TheFullestApartGroupIsDrawnExactlyAndNotByTheChain) {
+  // Twelve kept apart is all a 6 x 7 room holds: rejection never meets it, the counted desk sets
+  // always do.
+  std::vector<std::string> roster;
+  for (int k = 0; k < 40; ++k) roster.push_back("s" + std::to_string(k));
+  std::string group;
+  for (int k = 0; k < 12; ++k) group += (k ? ", s" : "s") + std::to_string(k);
+  const rules::Model model = MustCheck("離す: " + group, roster, Free(6, 7));
+  std::mt19937_64 source(12);
+  rules::Arrangement a;
+  ASSERT_EQ(rules::Draw(model, source, &a, {0.05, 10}), rules::How::Rejection);
+  EXPECT_TRUE(rules::Keeps(model, a));
 }
 
 TEST(RulesDraw, TheFewestOffThePatternAreCountedWithEveryRule) {

@@ -105,8 +105,8 @@ struct Drawing::State {
   // Made again when the count off the pattern is raised: its proposals must cover every seating
   // the chain may stand on.
   std::optional<Exact> exact;
-  // Groups kept apart counted exactly: made once the plain exact draw has had its time (or at
-  // once with 男女, whose draws never followed that one's).
+  // Groups kept apart counted exactly: made once the plain exact draw has had its time, so that
+  // every file it draws in time draws as it always has.
   std::unique_ptr<Grouped> grouped;
   std::unique_ptr<Search> search;
   std::unique_ptr<Proof> proof;
@@ -153,9 +153,7 @@ How Drawing::Step(double seconds) {
       }
     }
   };
-  if (!d.grouped && d.model.mixed && d.limits.rejectSeconds > 0) d.grouped = std::make_unique<Grouped>(d.model);
-  const bool groupedOnly = d.grouped && d.grouped->Usable();
-  if (!groupedOnly && d.exact->Usable() && d.rejecting < d.limits.rejectSeconds) {
+  if (d.exact->Usable() && d.rejecting < d.limits.rejectSeconds) {
     if (!exactly(*d.exact, &d.rejecting)) return How::Working;
     if (d.how == How::Rejection) return d.how;
   }

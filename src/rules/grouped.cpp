@@ -28,7 +28,7 @@ namespace {
 
 constexpr uint64_t kMostColourings = 256;
 constexpr int kMostGroups = 3;
-constexpr long kWork = 40'000'000;  // transfer steps, summed over the colourings
+constexpr long kWork = 8'000'000;  // transfer steps, summed over the colourings
 
 struct Group {
   std::vector<int> members;
@@ -95,6 +95,63 @@ struct Grouped::Parts {
     if (m.mustSeat[s] && !std::binary_search(m.allowed[s].begin(), m.allowed[s].end(), d)) return false;
     return !m.mixed || m.sex[s] == 0 || Colour(m.pattern, m.desks[d], c) == m.sex[s] - 1;
   }
+  // Counts every colouring for these groups; false when the room is too hard to count so.
+  bool Build(uint64_t colourings) {
+    colouring.clear();
+    positions.clear();
+    samplers.clear();
+    cumulative.clear();
+    const int deskCount = static_cast<int>(m.desks.size());
+    std::vector<char> placed(m.students, 0);
+    for (const Group& g : groups) {
+      for (int s : g.members) placed[s] = 1;
+    }
+
+    std::vector<double> logs;
+    for (uint64_t c = 0; c < colourings; ++c) {
+      std::vector<Spacing> spacings;
+      for (const Group& g : groups) {
+        Spacing sp{static_cast<int>(g.members.size()), g.reach, std::vector<char>(deskCount, 0)};
+        for (int d = 0; d < deskCount; ++d) {
+          for (int s : g.members) sp.desks[d] = sp.desks[d] || May(s, d, c);
+        }
+        spacings.push_back(std::move(sp));
+      }
+      auto counted = std::make_unique<Positions>(m.desks, std::move(spacings), kWork / static_cast<long>(colourings));
+      if (!counted->Counted()) return false;
+      if (counted->Count() <= 0) continue;
+      std::vector<std::vector<int>> sets(m.students);
+      bool empty = false;
+      for (int s = 0; s < m.students && !empty; ++s) {
+        if (placed[s] || (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0))) continue;
+        for (int d = 0; d < deskCount; ++d) {
+          if (May(s, d, c)) sets[s].push_back(d);
+        }
+        empty = sets[s].empty();
+      }
+      if (empty) continue;
+      std::vector<std::vector<int>> own;  // the desks each member may take
+      for (const Group& g : groups) {
+        for (int s : g.members) {
+          own.emplace_back();
+          for (int d = 0; d < deskCount; ++d) {
+            if (May(s, d, c)) own.back().push_back(d);
+          }
+        }
+      }
+      auto sampler = std::make_unique<Sampler>(m, std::move(sets), placed, own);
+      if (!sampler->Possible()) continue;
+      logs.push_back(std::log(counted->Count()) + sampler->LogWeight());
+      colouring.push_back(c);
+      positions.push_back(std::move(counted));
+      samplers.push_back(std::move(sampler));
+    }
+    if (logs.empty()) return true;
+    const double top = *std::max_element(logs.begin(), logs.end());
+    double sum = 0;
+    for (double l : logs) cumulative.push_back(sum += std::exp(l - top));
+    return true;
+  }
 };
 
 Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
@@ -111,46 +168,10 @@ Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
     p.groups.push_back(std::move(g));
   }
   if (p.groups.empty()) return;
-  std::vector<char> placed(m.students, 0);
-  for (const Group& g : p.groups) {
-    for (int s : g.members) placed[s] = 1;
-  }
-
-  std::vector<double> logs;
-  for (uint64_t c = 0; c < colourings; ++c) {
-    std::vector<Spacing> spacings;
-    for (const Group& g : p.groups) {
-      Spacing sp{static_cast<int>(g.members.size()), g.reach, std::vector<char>(deskCount, 0)};
-      for (int d = 0; d < deskCount; ++d) {
-        for (int s : g.members) sp.desks[d] = sp.desks[d] || p.May(s, d, c);
-      }
-      spacings.push_back(std::move(sp));
-    }
-    auto positions = std::make_unique<Positions>(m.desks, std::move(spacings), kWork / static_cast<long>(colourings));
-    if (!positions->Counted()) return;
-    if (positions->Count() <= 0) continue;
-    std::vector<std::vector<int>> sets(m.students);
-    bool empty = false;
-    for (int s = 0; s < m.students && !empty; ++s) {
-      if (placed[s] || (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0))) continue;
-      for (int d = 0; d < deskCount; ++d) {
-        if (p.May(s, d, c)) sets[s].push_back(d);
-      }
-      empty = sets[s].empty();
-    }
-    if (empty) continue;
-    auto sampler = std::make_unique<Sampler>(m, std::move(sets), placed);
-    if (!sampler->Possible()) continue;
-    logs.push_back(std::log(positions->Count()) + sampler->LogWeight());
-    p.colouring.push_back(c);
-    p.positions.push_back(std::move(positions));
-    p.samplers.push_back(std::move(sampler));
-  }
-  if (logs.empty()) return;
-  const double top = *std::max_element(logs.begin(), logs.end());
-  double sum = 0;
-  for (double l : logs) p.cumulative.push_back(sum += std::exp(l - top));
-  p.usable = true;
+  // Fewer groups when the room is too hard to count with all of them: the others' pairs are
+  // then kept by rejection.
+  while (!p.groups.empty() && !p.Build(colourings)) p.groups.pop_back();
+  p.usable = !p.cumulative.empty();
 }
 
 Grouped::~Grouped() = default;

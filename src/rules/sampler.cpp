@@ -24,7 +24,8 @@ void FillRest(std::mt19937_64& source, const std::vector<int>& students, const s
   }
 }
 
-Sampler::Sampler(const Model& m, std::vector<std::vector<int>> sets, const std::vector<char>& placed)
+Sampler::Sampler(const Model& m, std::vector<std::vector<int>> sets, const std::vector<char>& placed,
+                 const std::vector<std::vector<int>>& placedSets)
     : m_(m), sets_(std::move(sets)) {
   for (int s = 0; s < m.students; ++s) {
     if (!placed.empty() && placed[s]) continue;
@@ -37,6 +38,9 @@ Sampler::Sampler(const Model& m, std::vector<std::vector<int>> sets, const std::
     for (size_t e = 0; e < t; ++e) {
       const auto& earlier = sets_[order_[e]];
       inside += std::includes(mine.begin(), mine.end(), earlier.begin(), earlier.end());
+    }
+    for (const auto& before : placedSets) {
+      inside += !before.empty() && std::includes(mine.begin(), mine.end(), before.begin(), before.end());
     }
     bound_.push_back(static_cast<int>(mine.size()) - inside);
     if (bound_.back() <= 0) possible_ = false;

@@ -31,10 +31,14 @@ void FillRest(std::mt19937_64& source, const std::vector<int>& students, const s
 // keeps all rules equally likely.
 //
 // Students seated beforehand (`placed`) are left out: their desks count as taken, which only
-// lowers c_t, so every placement that avoids those desks stays as likely as any other.
+// lowers c_t, so every placement that avoids those desks stays as likely as any other. Where such
+// a student's own desks (`placedSets[s]`) lie inside A_t, one of A_t's desks is surely taken by it,
+// and b_t is lowered by one for it as for an earlier student: still a bound on c_t that depends on
+// the sets alone.
 class Sampler {
  public:
-  Sampler(const Model& m, std::vector<std::vector<int>> sets, const std::vector<char>& placed = {});
+  Sampler(const Model& m, std::vector<std::vector<int>> sets, const std::vector<char>& placed = {},
+          const std::vector<std::vector<int>>& placedSets = {});
 
   bool Possible() const { return possible_; }
   // The log of the number of ways the placements can be drawn.
