@@ -427,10 +427,11 @@ TEST(RulesDraw, TheNewRulesDrawEveryValidArrangementAlikeExactlyOrByTheChain) {
   }
 }
 
-TEST(RulesDraw, GroupsKeptApartSitOnACountedSetOfDesksDrawnExactly) {
-  // The groups' desk sets are counted row by row and one is drawn; each case is checked against
-  // every seating of its small room. With 男女 the boys' and the girls' groups are counted on
-  // their own colours; G's sex is not given, so it may sit on either.
+TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
+  // The groups' desk sets are counted row by row and one is drawn; with 男女 the boys' and the
+  // girls' groups are counted on their own colours, and who sits off the pattern is drawn with
+  // its weight. Each case is checked against every seating of its small room. A student whose
+  // sex is not given may sit on either colour.
   struct Case {
     int rows, columns;
     std::string text;
@@ -444,6 +445,9 @@ TEST(RulesDraw, GroupsKeptApartSitOnACountedSetOfDesksDrawnExactly) {
       {2, 3, "前1: G\n離す: A, B", {"A", "B", "C", "D", "E", "F", "G"}, "", ""},
       {2, 4, "男女: 市松\n離す: A, B\n離す: D, E", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
       {2, 4, "男女: 横\n離す: A, B\n前1: D", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
+      // Five boys on four desks of their colour: one sits off the pattern, a named one or not.
+      {2, 4, "男女: 市松\n離す: A, B\n前1: F", {"A", "B", "C", "D", "E", "F", "G"}, "ABCDE", "FG"},
+      {2, 3, "男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F"}, "ABCD", "EF"},
   };
   std::mt19937_64 source(2301);
   for (const Case& c : cases) {

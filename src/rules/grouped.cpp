@@ -1,16 +1,25 @@
-// Groups kept apart seated on a uniformly drawn set of desks, the rest by the exact draw.
+// Groups kept apart seated on a uniformly drawn set of desks, the rest by the exact draw; with
+// 男女, boys and girls each on their own colour, and who sits off the pattern drawn too.
 //
-// Why it is exactly uniform. For a colouring c (or the one way without 男女), let N(c) be the
-// number of ways to give the groups disjoint sets of desks that keep their distances, and B(c)
-// the product of the sampler's bounds for the other students with a set of desks. A colouring
-// is picked with probability N(c) B(c) / sum; then a set of desks with probability 1/N(c); the
+// A "way" is a colouring c (or the one way without 男女) together with which students sit off
+// the pattern: each student a rule names (a desk set, a group) on or off by name, and of the
+// other boys and girls only how many are off (they are alike, so which of them is drawn last).
+// The off students number exactly the model's offPattern: under any colouring no arrangement has
+// fewer, and a valid one has no more.
+//
+// Why it is exactly uniform. For a way w, let N(w) be the number of ways to give the groups
+// disjoint sets of desks that keep their distances (each member's desks being its colour, or the
+// other one when it is off), B(w) the product of the sampler's bounds for the other students with
+// a set of desks, and C(w) the number of ways to choose which of the alike boys and girls are off.
+// A way is picked with probability N B C / sum; then a set of desks with probability 1/N; the
 // members are dealt onto it in one of k! equally likely orders; the sampler places each other
-// student with a set with probability 1/B(c); the remaining students fill the remaining desks in
-// one of F equally likely ways. k! and F depend on head counts only. So every (colouring,
-// arrangement) pair the proposal can make comes out with the same probability, 1/(k! F sum).
-// Every arrangement that keeps the rules under c is among them (each group sits on a valid set,
-// each other student in its set). Rejecting what breaks a rule, and keeping an arrangement that
-// fits f colourings with probability 1/f, leaves each valid arrangement equally likely.
+// student with a set with probability 1/B, as if the first of the alike boys and girls were the
+// ones off; those are then shuffled among themselves, which gives each choice of who is off with
+// probability 1/C; the remaining students fill the remaining desks in one of F equally likely
+// ways. k!, F and the shuffles' counts depend on head counts only. So every (colouring,
+// arrangement) pair the proposal can make comes out equally often, and every arrangement that
+// keeps the rules under c is among them. Rejecting what breaks a rule, and keeping an arrangement
+// that fits f colourings with probability 1/f, leaves each valid arrangement equally likely.
 #include "rules/grouped.h"
 
 #include <algorithm>
@@ -28,6 +37,7 @@ namespace {
 
 constexpr uint64_t kMostColourings = 256;
 constexpr int kMostGroups = 3;
+constexpr size_t kMostWays = 256;  // colourings times choices of who is off
 constexpr long kWork = 8'000'000;  // transfer steps, summed over the colourings
 
 struct Group {
@@ -82,69 +92,122 @@ struct Grouped::Parts {
   explicit Parts(const Model& model) : m(model) {}
   const Model& m;
   std::vector<Group> groups;
-  // Per colouring kept: its count of desk sets, its sampler, and the weights added up.
-  std::vector<uint64_t> colouring;
-  std::vector<std::unique_ptr<Positions>> positions;
-  std::vector<std::unique_ptr<Sampler>> samplers;
-  std::vector<double> cumulative;
+  std::vector<char> placed;  // per student: a member of a group
+  // Boys and girls that no rule names: alike, but for pairs that rejection keeps.
+  std::vector<int> alike[2];
+  struct Way {
+    uint64_t colouring = 0;
+    std::vector<char> off;  // per student: sits on the other sex's colour
+    std::unique_ptr<Positions> positions;
+    std::unique_ptr<Sampler> sampler;
+  };
+  std::vector<Way> ways;
+  std::vector<double> cumulative;      // the ways' weights, added up
   std::vector<std::vector<int>> sets;  // scratch: the desks drawn for each group
+  std::vector<int> shuffled, desksOf;  // scratch
   bool usable = false;
 
-  // Whether student s may take desk d under colouring c: its own desks and its colour.
-  bool May(int s, int d, uint64_t c) const {
+  // Whether student s may take desk d in way w: its own desks and its colour.
+  bool May(int s, int d, uint64_t c, const std::vector<char>& off) const {
     if (m.mustSeat[s] && !std::binary_search(m.allowed[s].begin(), m.allowed[s].end(), d)) return false;
-    return !m.mixed || m.sex[s] == 0 || Colour(m.pattern, m.desks[d], c) == m.sex[s] - 1;
+    return !m.mixed || m.sex[s] == 0 || (Colour(m.pattern, m.desks[d], c) == m.sex[s] - 1) != (off[s] != 0);
   }
-  // Counts every colouring for these groups; false when the room is too hard to count so.
+
+  // Every way of choosing who is off: the students rules name by name, the alike by count.
+  std::vector<std::vector<char>> OffChoices() const {
+    std::vector<std::vector<char>> choices;
+    const int k = m.mixed ? m.offPattern : 0;
+    std::vector<int> named;
+    for (int s = 0; s < m.students; ++s) {
+      if (m.mixed && m.sex[s] != 0 && (placed[s] || m.mustSeat[s])) named.push_back(s);
+    }
+    std::vector<char> off(m.students, 0);
+    auto choose = [&](auto&& self, size_t from, int left) -> void {
+      if (choices.size() > kMostWays) return;
+      // The rest off among the alike: so many boys, the others girls, the first of each.
+      for (int boys = 0; boys <= left; ++boys) {
+        const int girls = left - boys;
+        if (boys > static_cast<int>(alike[0].size()) || girls > static_cast<int>(alike[1].size())) continue;
+        std::vector<char> all = off;
+        for (int x = 0; x < boys; ++x) all[alike[0][x]] = 1;
+        for (int x = 0; x < girls; ++x) all[alike[1][x]] = 1;
+        choices.push_back(std::move(all));
+      }
+      for (size_t x = from; x < named.size() && left > 0; ++x) {
+        off[named[x]] = 1;
+        self(self, x + 1, left - 1);
+        off[named[x]] = 0;
+      }
+    };
+    choose(choose, 0, k);
+    return choices;
+  }
+
+  // Counts every way for these groups; false when the room is too hard to count so.
   bool Build(uint64_t colourings) {
-    colouring.clear();
-    positions.clear();
-    samplers.clear();
+    ways.clear();
     cumulative.clear();
     const int deskCount = static_cast<int>(m.desks.size());
-    std::vector<char> placed(m.students, 0);
+    placed.assign(m.students, 0);
     for (const Group& g : groups) {
       for (int s : g.members) placed[s] = 1;
     }
-
+    alike[0].clear();
+    alike[1].clear();
+    for (int s = 0; s < m.students; ++s) {
+      if (m.mixed && m.sex[s] != 0 && !placed[s] && !m.mustSeat[s]) alike[m.sex[s] - 1].push_back(s);
+    }
+    const std::vector<std::vector<char>> choices = OffChoices();
+    if (choices.size() * colourings > kMostWays) return false;
+    const long work = kWork / static_cast<long>(std::max<size_t>(1, choices.size() * colourings));
     std::vector<double> logs;
     for (uint64_t c = 0; c < colourings; ++c) {
-      std::vector<Spacing> spacings;
-      for (const Group& g : groups) {
-        Spacing sp{static_cast<int>(g.members.size()), g.reach, std::vector<char>(deskCount, 0)};
-        for (int d = 0; d < deskCount; ++d) {
-          for (int s : g.members) sp.desks[d] = sp.desks[d] || May(s, d, c);
+      for (const std::vector<char>& off : choices) {
+        Way way{c, off, nullptr, nullptr};
+        if (!groups.empty()) {
+          std::vector<Spacing> spacings;
+          for (const Group& g : groups) {
+            Spacing sp{static_cast<int>(g.members.size()), g.reach, std::vector<char>(deskCount, 0)};
+            for (int d = 0; d < deskCount; ++d) {
+              for (int s : g.members) sp.desks[d] = sp.desks[d] || May(s, d, c, off);
+            }
+            spacings.push_back(std::move(sp));
+          }
+          way.positions = std::make_unique<Positions>(m.desks, std::move(spacings), work);
+          if (!way.positions->Counted()) return false;
+          if (way.positions->Count() <= 0) continue;
         }
-        spacings.push_back(std::move(sp));
-      }
-      auto counted = std::make_unique<Positions>(m.desks, std::move(spacings), kWork / static_cast<long>(colourings));
-      if (!counted->Counted()) return false;
-      if (counted->Count() <= 0) continue;
-      std::vector<std::vector<int>> sets(m.students);
-      bool empty = false;
-      for (int s = 0; s < m.students && !empty; ++s) {
-        if (placed[s] || (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0))) continue;
-        for (int d = 0; d < deskCount; ++d) {
-          if (May(s, d, c)) sets[s].push_back(d);
-        }
-        empty = sets[s].empty();
-      }
-      if (empty) continue;
-      std::vector<std::vector<int>> own;  // the desks each member may take
-      for (const Group& g : groups) {
-        for (int s : g.members) {
-          own.emplace_back();
+        std::vector<std::vector<int>> sets(m.students);
+        bool empty = false;
+        for (int s = 0; s < m.students && !empty; ++s) {
+          if (placed[s] || (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0))) continue;
           for (int d = 0; d < deskCount; ++d) {
-            if (May(s, d, c)) own.back().push_back(d);
+            if (May(s, d, c, off)) sets[s].push_back(d);
+          }
+          empty = sets[s].empty();
+        }
+        if (empty) continue;
+        std::vector<std::vector<int>> own;  // the desks each member may take
+        for (const Group& g : groups) {
+          for (int s : g.members) {
+            own.emplace_back();
+            for (int d = 0; d < deskCount; ++d) {
+              if (May(s, d, c, off)) own.back().push_back(d);
+            }
           }
         }
+        way.sampler = std::make_unique<Sampler>(m, std::move(sets), placed, own);
+        if (!way.sampler->Possible()) continue;
+        double weight = way.sampler->LogWeight() + (way.positions ? std::log(way.positions->Count()) : 0);
+        for (int sex = 0; sex < 2; ++sex) {
+          int many = 0;
+          for (int s : alike[sex]) many += off[s];
+          const double n = static_cast<double>(alike[sex].size());
+          weight += std::lgamma(n + 1) - std::lgamma(many + 1.0) - std::lgamma(n - many + 1);
+        }
+        logs.push_back(weight);
+        ways.push_back(std::move(way));
       }
-      auto sampler = std::make_unique<Sampler>(m, std::move(sets), placed, own);
-      if (!sampler->Possible()) continue;
-      logs.push_back(std::log(counted->Count()) + sampler->LogWeight());
-      colouring.push_back(c);
-      positions.push_back(std::move(counted));
-      samplers.push_back(std::move(sampler));
     }
     if (logs.empty()) return true;
     const double top = *std::max_element(logs.begin(), logs.end());
@@ -158,7 +221,7 @@ Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
   Parts& p = *parts_;
   const int deskCount = static_cast<int>(m.desks.size());
   const uint64_t colourings = m.mixed ? Colourings(m.pattern, RowCount(m)) : 1;
-  if (m.mixed && (m.offPattern > 0 || m.students > deskCount || colourings > kMostColourings)) return;
+  if (m.mixed && (m.students > deskCount || colourings > kMostColourings)) return;
   int width = 0;
   for (const auto& d : m.desks) width = std::max(width, d.second + 1);
   int bits = 0;
@@ -167,10 +230,15 @@ Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
     bits += g.reach * width;
     p.groups.push_back(std::move(g));
   }
-  if (p.groups.empty()) return;
+  // Without a group, only 男女 with students off the pattern is left for this draw to do; the
+  // plain exact draw does the rest as well.
+  if (p.groups.empty() && !(m.mixed && m.offPattern > 0)) return;
   // Fewer groups when the room is too hard to count with all of them: the others' pairs are
   // then kept by rejection.
-  while (!p.groups.empty() && !p.Build(colourings)) p.groups.pop_back();
+  while (!p.Build(colourings)) {
+    if (p.groups.empty()) return;
+    p.groups.pop_back();
+  }
   p.usable = !p.cumulative.empty();
 }
 
@@ -186,19 +254,31 @@ bool Grouped::Try(std::mt19937_64& source, Arrangement* a) {
     k = std::min<size_t>(std::upper_bound(p.cumulative.begin(), p.cumulative.end(), at) - p.cumulative.begin(),
                          p.cumulative.size() - 1);
   }
-  const uint64_t c = p.colouring[k];
-  p.positions[k]->Draw(source, &p.sets);
+  const Parts::Way& way = p.ways[k];
   a->assign(p.m.students, -1);
-  for (size_t g = 0; g < p.groups.size(); ++g) {
-    std::vector<int>& desks = p.sets[g];
-    const std::vector<int>& members = p.groups[g].members;
-    for (size_t x = 0; x < members.size(); ++x) {
-      std::swap(desks[x], desks[x + Uniform(source, static_cast<int>(desks.size() - x))]);
-      if (!p.May(members[x], desks[x], c)) return false;
-      (*a)[members[x]] = desks[x];
+  if (way.positions) {
+    way.positions->Draw(source, &p.sets);
+    for (size_t g = 0; g < p.groups.size(); ++g) {
+      std::vector<int>& desks = p.sets[g];
+      const std::vector<int>& members = p.groups[g].members;
+      for (size_t x = 0; x < members.size(); ++x) {
+        std::swap(desks[x], desks[x + Uniform(source, static_cast<int>(desks.size() - x))]);
+        if (!p.May(members[x], desks[x], way.colouring, way.off)) return false;
+        (*a)[members[x]] = desks[x];
+      }
     }
   }
-  if (!p.samplers[k]->Around(source, a) || !KeepsPairs(p.m, *a)) return false;
+  if (!way.sampler->Around(source, a)) return false;
+  // Which of the alike boys, and of the alike girls, are the ones off the pattern.
+  for (const std::vector<int>& alike : p.alike) {
+    if (alike.size() < 2) continue;
+    p.desksOf.clear();
+    for (int s : alike) p.desksOf.push_back((*a)[s]);
+    p.shuffled = alike;
+    std::shuffle(p.shuffled.begin(), p.shuffled.end(), source);
+    for (size_t x = 0; x < alike.size(); ++x) (*a)[p.shuffled[x]] = p.desksOf[x];
+  }
+  if (!KeepsPairs(p.m, *a)) return false;
   if (!p.m.mixed) return true;
   const uint64_t fits = Fitting(p.m, *a);
   return fits <= 1 || std::uniform_int_distribution<uint64_t>(0, fits - 1)(source) == 0;
