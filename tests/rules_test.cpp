@@ -493,20 +493,6 @@ TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
   }
 }
 
-TEST(RulesDraw, TheFullestApartGroupIsDrawnExactlyAndNotByTheChain) {
-  // Twelve kept apart is all a 6 x 7 room holds: rejection never meets it, the counted desk sets
-  // always do.
-  std::vector<std::string> roster;
-  for (int k = 0; k < 40; ++k) roster.push_back("s" + std::to_string(k));
-  std::string group;
-  for (int k = 0; k < 12; ++k) group += (k ? ", s" : "s") + std::to_string(k);
-  const rules::Model model = MustCheck("離す: " + group, roster, Free(6, 7));
-  std::mt19937_64 source(12);
-  rules::Arrangement a;
-  ASSERT_EQ(rules::Draw(model, source, &a, {0.05, 10}), rules::How::Rejection);
-  EXPECT_TRUE(rules::Keeps(model, a));
-}
-
 TEST(RulesDraw, TheFewestOffThePatternAreCountedWithEveryRule) {
   // 2 x 3 desks, three boys (A, B, C) and three girls: the head counts let everyone sit on the
   // pattern; the desk sets below do not.
@@ -890,6 +876,34 @@ TEST_F(RulesBeside, AHardFileIsDrawnASliceAtATimeAndAnImpossibleOneIsToldSo) {
   // Lines 1 and 2 alone already leave B at an end of the row, next to A or C.
   EXPECT_EQ(banner, "ルール 1行目と2行目: すべてのルールを守る並べ方はありません");
   EXPECT_EQ(member, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(RulesBeside, TheFullestApartGroupIsDrawnExactlyWithoutAWordOfTheChain) {
+  // Twelve kept apart is all a 6 x 7 room holds: rejection never meets it, the counted desk sets
+  // always do, so standard error has nothing to say about a nearly uniform draw.
+  std::filesystem::create_directory("data");
+  std::vector<std::string> member;
+  std::string group;
+  for (int k = 0; k < 40; ++k) member.push_back("s" + std::to_string(k));
+  for (int k = 0; k < 12; ++k) group += (k ? ", s" : "s") + std::to_string(k);
+  std::ofstream("data/a.rules", std::ios::binary) << "離す: " << group << "\n";
+  const Grid grid = Free(6, 7);
+  std::vector<seats::Seat> gap;
+  for (int r = 0; r < 6; ++r) {
+    for (int c = 0; c < 7; ++c) gap.emplace_back(r, c);
+  }
+  std::string banner;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(rules::Apply("a.txt", &member, grid, &gap, &banner)) << banner;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<seats::Seat> at;
+  for (size_t k = 0; k < member.size(); ++k) {
+    if (member[k].size() == 2 || (member[k].size() == 3 && member[k] < "s12")) at.push_back(gap[k]);
+  }
+  ASSERT_EQ(at.size(), 12u);
+  for (size_t x = 0; x < at.size(); ++x) {
+    for (size_t y = x + 1; y < at.size(); ++y) EXPECT_FALSE(rules::Neighbours(at[x], at[y]));
+  }
 }
 
 TEST_F(RulesBeside, AnImpossibleFileNamesTheLineOrThePairOfLinesThatCannotBeKept) {
