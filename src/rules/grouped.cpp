@@ -194,8 +194,10 @@ struct Grouped::Parts {
             for (int d = 0; d < deskCount; ++d) {
               if (May(s, d, c, off)) own.back().push_back(d);
             }
+            empty = empty || own.back().empty();
           }
         }
+        if (empty) continue;
         way.sampler = std::make_unique<Sampler>(m, std::move(sets), placed, own);
         if (!way.sampler->Possible()) continue;
         double weight = way.sampler->LogWeight() + (way.positions ? std::log(way.positions->Count()) : 0);
