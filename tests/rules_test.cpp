@@ -448,6 +448,10 @@ TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
       // Five boys on four desks of their colour: one sits off the pattern, a named one or not.
       {2, 4, "男女: 市松\n離す: A, B\n前1: F", {"A", "B", "C", "D", "E", "F", "G"}, "ABCDE", "FG"},
       {2, 3, "男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F"}, "ABCD", "EF"},
+      // Seven on six desks: who goes without a desk is drawn too, of either sex or of neither.
+      {2, 3, "男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F", "G"}, "ABCD", "EFG"},
+      {2, 3, "男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F", "G", "H"}, "ABC", "DE"},
+      {2, 3, "男女: 列\n離す: A, B", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DE"},
   };
   std::mt19937_64 source(2301);
   for (const Case& c : cases) {

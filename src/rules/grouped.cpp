@@ -98,6 +98,7 @@ struct Grouped::Parts {
   struct Way {
     uint64_t colouring = 0;
     std::vector<char> off;  // per student: sits on the other sex's colour
+    std::vector<char> out;  // per student: left without a desk (more students than desks)
     std::unique_ptr<Positions> positions;
     std::unique_ptr<Sampler> sampler;
   };
@@ -157,13 +158,35 @@ struct Grouped::Parts {
     for (int s = 0; s < m.students; ++s) {
       if (m.mixed && m.sex[s] != 0 && !placed[s] && !m.mustSeat[s]) alike[m.sex[s] - 1].push_back(s);
     }
-    const std::vector<std::vector<char>> choices = OffChoices();
+    // With more students than desks, also how many of the alike boys and girls go without a
+    // desk (the last of each, shuffled later like those off the pattern); students of unknown sex
+    // make up the rest, as the sampler fills the desks left.
+    std::vector<std::pair<std::vector<char>, std::vector<char>>> choices;
+    const int spare = std::max(0, m.students - deskCount);
+    for (const std::vector<char>& off : OffChoices()) {
+      for (int boys = 0; boys <= (m.mixed ? spare : 0); ++boys) {
+        for (int girls = 0; boys + girls <= (m.mixed ? spare : 0); ++girls) {
+          std::vector<char> out(m.students, 0);
+          bool fits = true;
+          for (int sex = 0; sex < 2; ++sex) {
+            const int many = sex == 0 ? boys : girls, size = static_cast<int>(alike[sex].size());
+            for (int x = 0; x < many && fits; ++x) {
+              fits = !off[alike[sex][size - 1 - x]];
+              out[alike[sex][size - 1 - x]] = 1;
+            }
+          }
+          if (fits) choices.emplace_back(off, std::move(out));
+        }
+      }
+    }
     if (choices.size() * colourings > kMostWays) return false;
     const long work = kWork / static_cast<long>(std::max<size_t>(1, choices.size() * colourings));
     std::vector<double> logs;
     for (uint64_t c = 0; c < colourings; ++c) {
-      for (const std::vector<char>& off : choices) {
-        Way way{c, off, nullptr, nullptr};
+      for (const auto& [off, out] : choices) {
+        Way way{c, off, out, nullptr, nullptr};
+        std::vector<char> left = placed;  // the students the sampler leaves out
+        for (int s = 0; s < m.students; ++s) left[s] = left[s] || out[s];
         if (!groups.empty()) {
           std::vector<Spacing> spacings;
           for (const Group& g : groups) {
@@ -179,8 +202,14 @@ struct Grouped::Parts {
         }
         std::vector<std::vector<int>> sets(m.students);
         bool empty = false;
+        int withSet = 0, rest = 0;
         for (int s = 0; s < m.students && !empty; ++s) {
-          if (placed[s] || (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0))) continue;
+          if (left[s]) continue;
+          if (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0)) {
+            ++rest;
+            continue;
+          }
+          ++withSet;
           for (int d = 0; d < deskCount; ++d) {
             if (May(s, d, c, off)) sets[s].push_back(d);
           }
@@ -198,14 +227,22 @@ struct Grouped::Parts {
           }
         }
         if (empty) continue;
-        way.sampler = std::make_unique<Sampler>(m, std::move(sets), placed, own);
+        // Every desk is taken when there are more students than desks.
+        int members = 0;
+        for (const Group& g : groups) members += static_cast<int>(g.members.size());
+        const int desksLeft = deskCount - members - withSet;
+        if (desksLeft < 0 || (spare > 0 && rest < desksLeft)) continue;
+        way.sampler = std::make_unique<Sampler>(m, std::move(sets), left, own);
         if (!way.sampler->Possible()) continue;
         double weight = way.sampler->LogWeight() + (way.positions ? std::log(way.positions->Count()) : 0);
+        // The ways the rest fill the desks left, and the ways to choose which alike students
+        // are off the pattern and which go without a desk.
+        weight += std::lgamma(std::max(rest, desksLeft) + 1.0) - std::lgamma(std::abs(rest - desksLeft) + 1.0);
         for (int sex = 0; sex < 2; ++sex) {
-          int many = 0;
-          for (int s : alike[sex]) many += off[s];
+          int offs = 0, outs = 0;
+          for (int s : alike[sex]) offs += off[s], outs += out[s];
           const double n = static_cast<double>(alike[sex].size());
-          weight += std::lgamma(n + 1) - std::lgamma(many + 1.0) - std::lgamma(n - many + 1);
+          weight += std::lgamma(n + 1) - std::lgamma(offs + 1.0) - std::lgamma(outs + 1.0) - std::lgamma(n - offs - outs + 1);
         }
         logs.push_back(weight);
         ways.push_back(std::move(way));
@@ -223,7 +260,7 @@ Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
   Parts& p = *parts_;
   const int deskCount = static_cast<int>(m.desks.size());
   const uint64_t colourings = m.mixed ? Colourings(m.pattern, RowCount(m)) : 1;
-  if (m.mixed && (m.students > deskCount || colourings > kMostColourings)) return;
+  if (m.mixed && colourings > kMostColourings) return;
   int width = 0;
   for (const auto& d : m.desks) width = std::max(width, d.second + 1);
   int bits = 0;
@@ -232,9 +269,9 @@ Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
     bits += g.reach * width;
     p.groups.push_back(std::move(g));
   }
-  // Without a group, only 男女 with students off the pattern is left for this draw to do; the
-  // plain exact draw does the rest as well.
-  if (p.groups.empty() && !(m.mixed && m.offPattern > 0)) return;
+  // Without a group, only 男女 with students off the pattern or without a desk is left for this
+  // draw to do; the plain exact draw does the rest as well.
+  if (p.groups.empty() && !(m.mixed && (m.offPattern > 0 || m.students > deskCount))) return;
   // Fewer groups when the room is too hard to count with all of them: the others' pairs are
   // then kept by rejection.
   while (!p.Build(colourings)) {
