@@ -444,6 +444,7 @@ TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
       // One student more than desks, one at the front: every one a rule names gets a desk.
       {2, 3, "前1: G\n離す: A, B", {"A", "B", "C", "D", "E", "F", "G"}, "", ""},
       {2, 4, "男女: 市松\n離す: A, B\n離す: D, E", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
+      {3, 3, "男女: 市松\n離す: A, D, F", {"A", "B", "C", "D", "E", "F"}, "ABC", "DE"},
       {2, 4, "男女: 横\n離す: A, B\n前1: D", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
       // Five boys on four desks of their colour: one sits off the pattern, a named one or not.
       {2, 4, "男女: 市松\n離す: A, B\n前1: F", {"A", "B", "C", "D", "E", "F", "G"}, "ABCDE", "FG"},

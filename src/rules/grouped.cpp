@@ -7,16 +7,19 @@
 // The off students number exactly the model's offPattern: under any colouring no arrangement has
 // fewer, and a valid one has no more.
 //
-// Why it is exactly uniform. For a way w, let N(w) be the number of ways to give the groups
-// disjoint sets of desks that keep their distances (each member's desks being its colour, or the
-// other one when it is off), B(w) the product of the sampler's bounds for the other students with
-// a set of desks, and C(w) the number of ways to choose which of the alike boys and girls are off.
-// A way is picked with probability N B C / sum; then a set of desks with probability 1/N; the
-// members are dealt onto it in one of k! equally likely orders; the sampler places each other
-// student with a set with probability 1/B, as if the first of the alike boys and girls were the
-// ones off; those are then shuffled among themselves, which gives each choice of who is off with
-// probability 1/C; the remaining students fill the remaining desks in one of F equally likely
-// ways. k!, F and the shuffles' counts depend on head counts only. So every (colouring,
+// Why it is exactly uniform. Each group is split into parts whose members may take the same
+// desks (its boys on their colour, its girls on theirs). For a way w, let N(w) be the number of
+// ways to give the parts disjoint sets of desks, each part on desks its members may take and the
+// parts of one group as far apart as its members must be; K(w) the product of k! over the parts
+// of k members; B(w) the product of the sampler's bounds for the other students with a set of
+// desks; C(w) the number of ways to choose which of the alike boys and girls are off (and which
+// go without a desk); and F(w) the number of ways the remaining students fill the remaining desks.
+// A way is picked with probability N K B C F / sum; then the parts' sets with probability 1/N;
+// each part's members are dealt onto its set in one of k! equally likely orders; the sampler
+// places each other student with a set with probability 1/B, as if the first of the alike boys
+// and girls were the ones off; the rest fill the desks left with probability 1/F; the alike are
+// then shuffled among themselves, which gives each choice of who is off with probability 1/C
+// times a constant (the shuffles' count depends on head counts only). So every (colouring,
 // arrangement) pair the proposal can make comes out equally often, and every arrangement that
 // keeps the rules under c is among them. Rejecting what breaks a rule, and keeping an arrangement
 // that fits f colourings with probability 1/f, leaves each valid arrangement equally likely.
@@ -99,6 +102,7 @@ struct Grouped::Parts {
     uint64_t colouring = 0;
     std::vector<char> off;  // per student: sits on the other sex's colour
     std::vector<char> out;  // per student: left without a desk (more students than desks)
+    std::vector<std::vector<int>> parts;  // the members on each counted set of desks
     std::unique_ptr<Positions> positions;
     std::unique_ptr<Sampler> sampler;
   };
@@ -184,17 +188,26 @@ struct Grouped::Parts {
     std::vector<double> logs;
     for (uint64_t c = 0; c < colourings; ++c) {
       for (const auto& [off, out] : choices) {
-        Way way{c, off, out, nullptr, nullptr};
+        Way way{c, off, out, {}, nullptr, nullptr};
         std::vector<char> left = placed;  // the students the sampler leaves out
         for (int s = 0; s < m.students; ++s) left[s] = left[s] || out[s];
+        double dealing = 0;  // the log of the ways to deal each part's members onto its desks
         if (!groups.empty()) {
+          // Each group in parts of members that may take the same desks (its boys, its girls),
+          // counted as one family, so that dealing never puts a member on a desk it may not take.
           std::vector<Spacing> spacings;
-          for (const Group& g : groups) {
-            Spacing sp{static_cast<int>(g.members.size()), g.reach, std::vector<char>(deskCount, 0)};
-            for (int d = 0; d < deskCount; ++d) {
-              for (int s : g.members) sp.desks[d] = sp.desks[d] || May(s, d, c, off);
+          for (size_t gi = 0; gi < groups.size(); ++gi) {
+            std::map<std::vector<char>, std::vector<int>> alikeDesks;
+            for (int s : groups[gi].members) {
+              std::vector<char> desks(deskCount, 0);
+              for (int d = 0; d < deskCount; ++d) desks[d] = May(s, d, c, off);
+              alikeDesks[desks].push_back(s);
             }
-            spacings.push_back(std::move(sp));
+            for (auto& [desks, members] : alikeDesks) {
+              spacings.push_back({static_cast<int>(members.size()), groups[gi].reach, desks, static_cast<int>(gi)});
+              dealing += std::lgamma(members.size() + 1.0);
+              way.parts.push_back(std::move(members));
+            }
           }
           way.positions = std::make_unique<Positions>(m.desks, std::move(spacings), work);
           if (!way.positions->Counted()) return false;
@@ -234,7 +247,7 @@ struct Grouped::Parts {
         if (desksLeft < 0 || (spare > 0 && rest < desksLeft)) continue;
         way.sampler = std::make_unique<Sampler>(m, std::move(sets), left, own);
         if (!way.sampler->Possible()) continue;
-        double weight = way.sampler->LogWeight() + (way.positions ? std::log(way.positions->Count()) : 0);
+        double weight = way.sampler->LogWeight() + dealing + (way.positions ? std::log(way.positions->Count()) : 0);
         // The ways the rest fill the desks left, and the ways to choose which alike students
         // are off the pattern and which go without a desk.
         weight += std::lgamma(std::max(rest, desksLeft) + 1.0) - std::lgamma(std::abs(rest - desksLeft) + 1.0);
@@ -297,12 +310,11 @@ bool Grouped::Try(std::mt19937_64& source, Arrangement* a) {
   a->assign(p.m.students, -1);
   if (way.positions) {
     way.positions->Draw(source, &p.sets);
-    for (size_t g = 0; g < p.groups.size(); ++g) {
+    for (size_t g = 0; g < way.parts.size(); ++g) {
       std::vector<int>& desks = p.sets[g];
-      const std::vector<int>& members = p.groups[g].members;
+      const std::vector<int>& members = way.parts[g];
       for (size_t x = 0; x < members.size(); ++x) {
         std::swap(desks[x], desks[x + Uniform(source, static_cast<int>(desks.size() - x))]);
-        if (!p.May(members[x], desks[x], way.colouring, way.off)) return false;
         (*a)[members[x]] = desks[x];
       }
     }

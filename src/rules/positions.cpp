@@ -29,6 +29,9 @@ Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing>
     width_ = std::max(width_, c + 1);
   }
   int bits = 0;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    if (groups_[g].family < 0) groups_[g].family = -1 - static_cast<int>(g);
+  }
   for (const Spacing& g : groups_) {
     offset_.push_back(bits);
     bits += g.reach * width_;
@@ -64,7 +67,10 @@ Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing>
         shift_[r].push_back(add);
         return;
       }
-      const uint32_t can = open[g] & ~used;
+      uint32_t can = open[g] & ~used;
+      for (int h = 0; h < g; ++h) {
+        if (Kin(g, h)) can &= ~Around(row[h], groups_[g].reach);
+      }
       for (uint32_t m = can;; m = (m - 1) & can) {
         if (std::popcount(m) <= groups_[g].size) {
           bool spaced = true;
@@ -142,9 +148,12 @@ const std::vector<int>& Positions::Live(int r, const std::vector<uint32_t>& row,
 bool Positions::Fits(const std::vector<uint32_t>& row, uint64_t key) const {
   const uint64_t full = (uint64_t{1} << width_) - 1;
   for (size_t g = 0; g < groups_.size(); ++g) {
-    for (int j = 0; j < groups_[g].reach; ++j) {
-      const uint32_t before = static_cast<uint32_t>(key >> (offset_[g] + j * width_) & full);
-      if (row[g] & Around(before, groups_[g].reach)) return false;
+    for (size_t h = 0; h < groups_.size(); ++h) {
+      if (!Kin(g, h)) continue;
+      for (int j = 0; j < groups_[h].reach; ++j) {
+        const uint32_t before = static_cast<uint32_t>(key >> (offset_[h] + j * width_) & full);
+        if (row[g] & Around(before, groups_[g].reach)) return false;
+      }
     }
   }
   return true;

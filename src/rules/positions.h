@@ -11,10 +11,13 @@
 namespace rules {
 
 // One group: `size` students, no two within `reach` steps of each other (diagonals count as one
-// step), on the desks marked in `desks` (by index into the free desks).
+// step), on the desks marked in `desks` (by index into the free desks). Groups of one family
+// (the same number, and the same reach) are also kept that far from each other: the boys and
+// the girls of one rule's group, each on their own colour.
 struct Spacing {
   int size = 0, reach = 1;
   std::vector<char> desks;
+  int family = -1;  // -1: a family of its own
 };
 
 // Counts the ways to give every group a set of desks of its size, the sets disjoint and each
@@ -41,6 +44,7 @@ class Positions {
   const std::vector<int>& Live(int r, const std::vector<uint32_t>& row, int add);
   uint64_t Shift(uint64_t key, const std::vector<uint32_t>& row) const;
 
+  bool Kin(size_t g, size_t h) const { return groups_[g].family == groups_[h].family; }
   std::vector<Spacing> groups_;
   std::vector<int> deskAt_;  // [row * width + column]
   int rows_ = 0, width_ = 0;
