@@ -108,11 +108,12 @@ struct Grouped::Parts {
   };
   std::vector<Way> ways;
   std::vector<double> cumulative;      // the ways' weights, added up
-  std::vector<std::vector<int>> sets;  // scratch: the desks drawn for each group
+  std::vector<std::vector<int>> sets;  // scratch: the desks drawn for each part
   std::vector<int> shuffled, desksOf;  // scratch
   bool usable = false;
 
-  // Whether student s may take desk d in way w: its own desks and its colour.
+  // Whether student s may take desk d under colouring c: its own desks, and its colour or (when
+  // off the pattern) the other one.
   bool May(int s, int d, uint64_t c, const std::vector<char>& off) const {
     if (m.mustSeat[s] && !std::binary_search(m.allowed[s].begin(), m.allowed[s].end(), d)) return false;
     return !m.mixed || m.sex[s] == 0 || (Colour(m.pattern, m.desks[d], c) == m.sex[s] - 1) != (off[s] != 0);
