@@ -1,6 +1,7 @@
 // Seating rules: reading the file, checking it against a roster and a grid, and drawing.
 #include "rules/rules.h"
 
+#include "rules/grouped.h"
 #include "rules/parts.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +427,77 @@ TEST(RulesDraw, TheNewRulesDrawEveryValidArrangementAlikeExactlyOrByTheChain) {
   }
 }
 
+TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
+  // The groups' desk sets are counted row by row and one is drawn; with 男女 the boys' and the
+  // girls' groups are counted on their own colours, and who sits off the pattern is drawn with
+  // its weight. Each case is checked against every seating of its small room. A student whose
+  // sex is not given may sit on either colour.
+  struct Case {
+    int rows, columns;
+    std::string text;
+    std::vector<std::string> roster;
+    std::string boys, girls;  // with 男女
+  } cases[] = {
+      {2, 4, "離す: A, B\n離す: C, D", {"A", "B", "C", "D"}, "", ""},
+      {1, 7, "離す2: A, B, C", {"A", "B", "C", "D", "E"}, "", ""},
+      {4, 3, "離す: A, B, C", {"A", "B", "C"}, "", ""},
+      // One student more than desks, one at the front: every one a rule names gets a desk.
+      {2, 3, "前1: G\n離す: A, B", {"A", "B", "C", "D", "E", "F", "G"}, "", ""},
+      {2, 4, "男女: 市松\n離す: A, B\n離す: D, E", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
+      {3, 3, "男女: 市松\n離す: A, D, F", {"A", "B", "C", "D", "E", "F"}, "ABC", "DE"},
+      {2, 4, "男女: 横\n離す: A, B\n前1: D", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DEF"},
+      // Five boys on four desks of their colour: one sits off the pattern, a named one or not.
+      {2, 4, "男女: 市松\n離す: A, B\n前1: F", {"A", "B", "C", "D", "E", "F", "G"}, "ABCDE", "FG"},
+      {2, 3, "男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F"}, "ABCD", "EF"},
+      // Seven on six desks: who goes without a desk is drawn too, of either sex or of neither.
+      {2, 3, "男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F", "G"}, "ABCD", "EFG"},
+      {2, 3, "男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F", "G", "H"}, "ABC", "DE"},
+      {2, 3, "男女: 列\n離す: A, B", {"A", "B", "C", "D", "E", "F", "G"}, "ABC", "DE"},
+  };
+  std::mt19937_64 source(2301);
+  for (const Case& c : cases) {
+    std::map<std::string, loadnames::Sex> sexes;
+    for (const std::string& name : c.roster) {
+      sexes[name] = c.boys.find(name) != std::string::npos    ? loadnames::Sex::Male
+                    : c.girls.find(name) != std::string::npos ? loadnames::Sex::Female
+                                                              : loadnames::Sex::Unknown;
+    }
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(c.text, &list, &problem)) << c.text;
+    rules::Model model;
+    ASSERT_TRUE(rules::Check(list, c.roster, Free(c.rows, c.columns), nullptr, &model, &problem,
+                             c.boys.empty() ? std::map<std::string, loadnames::Sex>{} : sexes))
+        << problem.text;
+    const int students = model.students, desks = static_cast<int>(model.desks.size());
+    std::vector<std::vector<int>> all;
+    std::vector<int> seat(students, -1);
+    std::vector<bool> used(desks, false);
+    Enumerate(students, desks, seat, 0, used, 0, &all);
+    std::map<rules::Arrangement, long> count;
+    for (const auto& a : all) {
+      if (rules::Keeps(model, a)) count[a] = 0;
+    }
+    const long valid = static_cast<long>(count.size());
+    ASSERT_GT(valid, 10) << c.text;
+    rules::Grouped grouped(model);
+    ASSERT_TRUE(grouped.Usable()) << c.text;
+    const long perArrangement = 100;
+    for (long k = 0; k < valid * perArrangement; ++k) {
+      rules::Arrangement a;
+      while (!grouped.Try(source, &a)) {
+      }
+      auto it = count.find(a);
+      ASSERT_NE(it, count.end()) << "a seating that breaks a rule: " << c.text;
+      ++it->second;
+    }
+    double chi = 0;
+    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
+    const double df = static_cast<double>(valid - 1);
+    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings: " << c.text;
+  }
+}
+
 TEST(RulesDraw, TheFewestOffThePatternAreCountedWithEveryRule) {
   // 2 x 3 desks, three boys (A, B, C) and three girls: the head counts let everyone sit on the
   // pattern; the desk sets below do not.
@@ -809,6 +881,34 @@ TEST_F(RulesBeside, AHardFileIsDrawnASliceAtATimeAndAnImpossibleOneIsToldSo) {
   // Lines 1 and 2 alone already leave B at an end of the row, next to A or C.
   EXPECT_EQ(banner, "ルール 1行目と2行目: すべてのルールを守る並べ方はありません");
   EXPECT_EQ(member, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(RulesBeside, TheFullestApartGroupIsDrawnExactlyWithoutAWordOfTheChain) {
+  // Twelve kept apart is all a 6 x 7 room holds: rejection never meets it, the counted desk sets
+  // always do, so standard error has nothing to say about a nearly uniform draw.
+  std::filesystem::create_directory("data");
+  std::vector<std::string> member;
+  std::string group;
+  for (int k = 0; k < 40; ++k) member.push_back("s" + std::to_string(k));
+  for (int k = 0; k < 12; ++k) group += (k ? ", s" : "s") + std::to_string(k);
+  std::ofstream("data/a.rules", std::ios::binary) << "離す: " << group << "\n";
+  const Grid grid = Free(6, 7);
+  std::vector<seats::Seat> gap;
+  for (int r = 0; r < 6; ++r) {
+    for (int c = 0; c < 7; ++c) gap.emplace_back(r, c);
+  }
+  std::string banner;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(rules::Apply("a.txt", &member, grid, &gap, &banner)) << banner;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<seats::Seat> at;
+  for (size_t k = 0; k < member.size(); ++k) {
+    if (member[k].size() == 2 || (member[k].size() == 3 && member[k] < "s12")) at.push_back(gap[k]);
+  }
+  ASSERT_EQ(at.size(), 12u);
+  for (size_t x = 0; x < at.size(); ++x) {
+    for (size_t y = x + 1; y < at.size(); ++y) EXPECT_FALSE(rules::Neighbours(at[x], at[y]));
+  }
 }
 
 TEST_F(RulesBeside, AnImpossibleFileNamesTheLineOrThePairOfLinesThatCannotBeKept) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/files/files.h"
+#include "rules/grouped.h"
 #include "rules/parts.h"
 
 namespace rules {
@@ -104,11 +105,14 @@ struct Drawing::State {
   // Made again when the count off the pattern is raised: its proposals must cover every seating
   // the chain may stand on.
   std::optional<Exact> exact;
+  // Groups kept apart counted exactly: made once the plain exact draw has had its time, so that
+  // every file it draws in time draws as it always has.
+  std::unique_ptr<Grouped> grouped;
   std::unique_ptr<Search> search;
   std::unique_ptr<Proof> proof;
   std::unique_ptr<Chain> chain;
   Arrangement result;
-  double rejecting = 0, searching = 0;  // seconds spent so far
+  double rejecting = 0, grouping = 0, searching = 0;  // seconds spent so far
   How how = How::Working;
   bool proofDone = false;
   int mostOff = 0;  // students of known sex: no more than these can sit off the pattern
@@ -128,22 +132,38 @@ How Drawing::Step(double seconds) {
   if (d.how != How::Working) return d.how;
   const auto start = Clock::now();
   auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  // Exact draws first, for as long as the limit allows.
-  if (d.exact->Usable() && d.rejecting < d.limits.rejectSeconds) {
+  // Exact draws first, each way for as long as the limit allows: false when the slice ran out.
+  auto exactly = [&](auto& draw, double* spentSoFar) {
+    const double begun = since();
     for (long tries = 0;; ++tries) {
-      if (d.exact->Try(d.source, &d.result)) return d.how = How::Rejection;
+      if (draw.Try(d.source, &d.result)) {
+        d.how = How::Rejection;
+        return true;
+      }
       if ((tries & 63) == 63) {
-        const double spent = since();
-        if (d.rejecting + spent >= d.limits.rejectSeconds) {
-          d.rejecting += spent;
-          break;
+        const double spent = since() - begun;
+        if (*spentSoFar + spent >= d.limits.rejectSeconds) {
+          *spentSoFar += spent;
+          return true;
         }
-        if (spent >= seconds) {
-          d.rejecting += spent;
-          return How::Working;
+        if (since() >= seconds) {
+          *spentSoFar += spent;
+          return false;
         }
       }
     }
+  };
+  if (d.exact->Usable() && d.rejecting < d.limits.rejectSeconds) {
+    if (!exactly(*d.exact, &d.rejecting)) return How::Working;
+    if (d.how == How::Rejection) return d.how;
+  }
+  if (!d.grouped && d.limits.rejectSeconds > 0) {
+    d.grouped = std::make_unique<Grouped>(d.model);
+    if (since() >= seconds) return How::Working;
+  }
+  if (d.grouped && d.grouped->Usable() && d.grouping < d.limits.rejectSeconds) {
+    if (!exactly(*d.grouped, &d.grouping)) return How::Working;
+    if (d.how == How::Rejection) return d.how;
   }
   // Then a search for a first arrangement that keeps every rule, and beside it the search that
   // can prove that nothing fits; from the first arrangement, the chain walks its full length.

@@ -3,103 +3,11 @@
 #include <cmath>
 
 #include "rules/parts.h"
+#include "rules/sampler.h"
 
 namespace rules {
 
 namespace {
-
-// Seats the students that are not yet seated on the desks nobody has, uniformly: when the
-// students are fewer, each takes a random free desk; when the desks are fewer, each desk takes a
-// random student and the rest get none. Either way every way of pairing the two is equally likely.
-void FillRest(std::mt19937_64& source, const std::vector<int>& students, const std::vector<int>& desks,
-              Arrangement* a) {
-  std::vector<int> ss = students, ds = desks;
-  if (ss.size() <= ds.size()) {
-    for (size_t k = 0; k < ss.size(); ++k) {
-      std::swap(ds[k], ds[k + Uniform(source, static_cast<int>(ds.size() - k))]);
-      (*a)[ss[k]] = ds[k];
-    }
-  } else {
-    for (size_t k = 0; k < ds.size(); ++k) {
-      std::swap(ss[k], ss[k + Uniform(source, static_cast<int>(ss.size() - k))]);
-      (*a)[ss[k]] = ds[k];
-    }
-  }
-}
-
-// One uniform arrangement among those that seat every student with a set of desks at one of them.
-//
-// Why it is exactly uniform. The students with a set are placed one after another, those with the
-// fewest desks first. Student t draws u uniformly from 0..b_t-1, where
-//   b_t = |A_t| - (number of earlier students whose set lies inside A_t);
-// those earlier students sit on b_t's missing desks for sure, so at most b_t desks of A_t are
-// still free. If u is below the number c_t of free desks, the student takes the u-th of them;
-// otherwise the whole attempt is rejected. A given placement of all these students thus comes
-// out with probability 1/b_1 * 1/b_2 * ..., the same for every placement, because the b_t depend
-// only on the sets. (With nested sets, such as front rows only, c_t always equals b_t and nothing
-// is rejected.) The other students then fill the remaining desks uniformly, and the number of
-// ways to do that is the same whatever the students with a set took (the counts of desks and
-// students left do not depend on it). So every arrangement that keeps the desk rules is equally
-// likely; rejecting those that break a pairwise rule or an old desk leaves every arrangement that
-// keeps all rules equally likely.
-class Sampler {
- public:
-  Sampler(const Model& m, std::vector<std::vector<int>> sets) : m_(m), sets_(std::move(sets)) {
-    for (int s = 0; s < m.students; ++s) (sets_[s].empty() && !m.mustSeat[s] ? others_ : order_).push_back(s);
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](int a, int b) { return sets_[a].size() < sets_[b].size(); });
-    for (size_t t = 0; t < order_.size(); ++t) {
-      const auto& mine = sets_[order_[t]];
-      int inside = 0;
-      for (size_t e = 0; e < t; ++e) {
-        const auto& earlier = sets_[order_[e]];
-        inside += std::includes(mine.begin(), mine.end(), earlier.begin(), earlier.end());
-      }
-      bound_.push_back(static_cast<int>(mine.size()) - inside);
-      if (bound_.back() <= 0) possible_ = false;
-      if (possible_) logWeight_ += std::log(static_cast<double>(bound_.back()));
-    }
-  }
-
-  bool Possible() const { return possible_; }
-  // The log of the number of ways the placements can be drawn.
-  double LogWeight() const { return logWeight_; }
-
-  bool Try(std::mt19937_64& source, Arrangement* a) {
-    const int deskCount = static_cast<int>(m_.desks.size());
-    a->assign(m_.students, -1);
-    taken_.assign(deskCount, false);
-    for (size_t t = 0; t < order_.size(); ++t) {
-      const int s = order_[t];
-      int u = Uniform(source, bound_[t]);
-      int chosen = -1;
-      for (int d : sets_[s]) {
-        if (taken_[d]) continue;
-        if (u-- == 0) {
-          chosen = d;
-          break;
-        }
-      }
-      if (chosen < 0) return false;
-      taken_[chosen] = true;
-      (*a)[s] = chosen;
-    }
-    free_.clear();
-    for (int d = 0; d < deskCount; ++d) {
-      if (!taken_[d]) free_.push_back(d);
-    }
-    FillRest(source, others_, free_, a);
-    return KeepsPairs(m_, *a);
-  }
-
- private:
-  const Model& m_;
-  std::vector<std::vector<int>> sets_;
-  std::vector<int> order_, others_, bound_, free_;
-  std::vector<bool> taken_;
-  bool possible_ = true;
-  double logWeight_ = 0;
-};
 
 // Colourings tried one by one at most; a Side pattern on more rows goes to the chain.
 constexpr uint64_t kMostColourings = 256;

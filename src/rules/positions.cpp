@@ -1,0 +1,220 @@
+// Counting the desk sets of groups kept apart, row by row, and drawing one of them uniformly.
+#include "rules/positions.h"
+
+#include <algorithm>
+#include <bit>
+#include <unordered_map>
+
+#include "rules/parts.h"
+
+namespace rules {
+
+namespace {
+
+constexpr int kWidest = 16;
+
+// The desks within `reach` columns of those in `mask`, in one row.
+uint32_t Around(uint32_t mask, int reach) {
+  uint32_t near = mask;
+  for (int d = 1; d <= reach; ++d) near |= mask << d | mask >> d;
+  return near;
+}
+
+}  // namespace
+
+Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing> groups, long work)
+    : groups_(std::move(groups)) {
+  for (const auto& [r, c] : desks) {
+    rows_ = std::max(rows_, r + 1);
+    width_ = std::max(width_, c + 1);
+  }
+  int bits = 0;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    if (groups_[g].family < 0) groups_[g].family = -1 - static_cast<int>(g);
+  }
+  for (const Spacing& g : groups_) {
+    offset_.push_back(bits);
+    bits += g.reach * width_;
+    stride_.push_back(sizes_);
+    sizes_ *= g.size + 1;
+  }
+  if (width_ > kWidest || bits > 64 || groups_.empty()) return;
+  deskAt_.assign(rows_ * width_, -1);
+  for (int d = 0; d < static_cast<int>(desks.size()); ++d) deskAt_[desks[d].first * width_ + desks[d].second] = d;
+  placed_.assign(sizes_, std::vector<int>(groups_.size()));
+  for (int i = 0; i < sizes_; ++i) {
+    for (size_t g = 0; g < groups_.size(); ++g) placed_[i][g] = i / stride_[g] % (groups_[g].size + 1);
+  }
+
+  // Every way one row can hold desks of the groups: disjoint, each group spaced within the row.
+  const int n = static_cast<int>(groups_.size());
+  choices_.resize(rows_);
+  shift_.resize(rows_);
+  for (int r = 0; r < rows_; ++r) {
+    std::vector<uint32_t> open(n, 0);
+    for (int g = 0; g < n; ++g) {
+      for (int c = 0; c < width_; ++c) {
+        const int d = deskAt_[r * width_ + c];
+        if (d >= 0 && groups_[g].desks[d]) open[g] |= 1u << c;
+      }
+    }
+    std::vector<uint32_t> row(n, 0);
+    auto choose = [&](auto&& self, int g, uint32_t used) -> void {
+      if (g == n) {
+        int add = 0;
+        for (int h = 0; h < n; ++h) add += std::popcount(row[h]) * stride_[h];
+        choices_[r].push_back(row);
+        shift_[r].push_back(add);
+        return;
+      }
+      uint32_t can = open[g] & ~used;
+      for (int h = 0; h < g; ++h) {
+        if (Kin(g, h)) can &= ~Around(row[h], groups_[g].reach);
+      }
+      for (uint32_t m = can;; m = (m - 1) & can) {
+        if (std::popcount(m) <= groups_[g].size) {
+          bool spaced = true;
+          for (int d = 1; d <= groups_[g].reach && spaced; ++d) spaced = (m & (m << d)) == 0;
+          if (spaced) {
+            row[g] = m;
+            self(self, g + 1, used | m);
+          }
+        }
+        if (m == 0) break;
+      }
+      row[g] = 0;
+    };
+    choose(choose, 0, 0);
+  }
+
+  // Forward over the rows: for each state, the ways to reach it with each count placed.
+  Layer start;
+  start.keys.push_back(0);
+  start.ways.assign(sizes_, 0);
+  start.ways[0] = 1;
+  const Layer* last = &start;
+  long done = 0;
+  layers_.reserve(rows_);
+  for (int r = 0; r < rows_; ++r) {
+    live_.clear();
+    Layer next;
+    std::unordered_map<uint64_t, int> index;
+    for (size_t s = 0; s < last->keys.size(); ++s) {
+      const double* from = &last->ways[s * sizes_];
+      for (size_t c = 0; c < choices_[r].size(); ++c) {
+        if (++done > work) return;
+        const auto& row = choices_[r][c];
+        if (!Fits(row, last->keys[s])) continue;
+        const uint64_t key = Shift(last->keys[s], row);
+        auto [it, fresh] = index.emplace(key, static_cast<int>(next.keys.size()));
+        if (fresh) {
+          next.keys.push_back(key);
+          next.ways.resize(next.ways.size() + sizes_, 0);
+        }
+        double* to = &next.ways[static_cast<size_t>(it->second) * sizes_];
+        const int add = shift_[r][c];
+        const std::vector<int>& live = Live(r, row, add);
+        for (int i : live) to[i + add] += from[i];
+        done += static_cast<long>(live.size()) / 8;
+      }
+    }
+    layers_.push_back(std::move(next));
+    last = &layers_.back();
+  }
+  const int target = sizes_ - 1;
+  for (size_t s = 0; s < last->keys.size(); ++s) count_ += last->ways[s * sizes_ + target];
+  counted_ = true;
+}
+
+const std::vector<int>& Positions::Live(int r, const std::vector<uint32_t>& row, int add) {
+  auto [it, fresh] = live_.try_emplace(add);
+  if (!fresh) return it->second;
+  // The rows after r can hold at most this many more of a group: within any reach + 1 rows
+  // in a row, its desks are more than reach columns apart.
+  const int left = rows_ - 1 - r;
+  for (int i = 0; i < sizes_; ++i) {
+    bool fits = true;
+    for (size_t g = 0; g < groups_.size() && fits; ++g) {
+      const int span = groups_[g].reach + 1;
+      const int after = placed_[i][g] + std::popcount(row[g]);
+      fits = after <= groups_[g].size &&
+             after + (left + span - 1) / span * ((width_ + span - 1) / span) >= groups_[g].size;
+    }
+    if (fits) it->second.push_back(i);
+  }
+  return it->second;
+}
+
+bool Positions::Fits(const std::vector<uint32_t>& row, uint64_t key) const {
+  const uint64_t full = (uint64_t{1} << width_) - 1;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    for (size_t h = 0; h < groups_.size(); ++h) {
+      if (!Kin(g, h)) continue;
+      for (int j = 0; j < groups_[h].reach; ++j) {
+        const uint32_t before = static_cast<uint32_t>(key >> (offset_[h] + j * width_) & full);
+        if (row[g] & Around(before, groups_[g].reach)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+uint64_t Positions::Shift(uint64_t key, const std::vector<uint32_t>& row) const {
+  const uint64_t full = (uint64_t{1} << width_) - 1;
+  uint64_t next = 0;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    next |= uint64_t{row[g]} << offset_[g];
+    for (int j = 0; j + 1 < groups_[g].reach; ++j) {
+      next |= (key >> (offset_[g] + j * width_) & full) << (offset_[g] + (j + 1) * width_);
+    }
+  }
+  return next;
+}
+
+void Positions::Draw(std::mt19937_64& source, std::vector<std::vector<int>>* sets) const {
+  const int n = static_cast<int>(groups_.size());
+  const uint64_t full = (uint64_t{1} << width_) - 1;
+  sets->assign(n, {});
+  // Backwards from the last row: a state in proportion to the ways to reach it with what is
+  // still to place, then the state before it among those that lead to it.
+  auto pick = [&](const std::vector<double>& weights) {
+    double total = 0;
+    for (double w : weights) total += w;
+    double at = std::uniform_real_distribution<double>(0, total)(source);
+    size_t chosen = 0;
+    for (size_t k = 0; k < weights.size(); ++k) {
+      if (weights[k] <= 0) continue;
+      chosen = k;  // the last one with a weight, should rounding leave `at` past the end
+      if (at < weights[k]) break;
+      at -= weights[k];
+    }
+    return chosen;
+  };
+  int need = sizes_ - 1;
+  std::vector<double> weights;
+  const Layer& end = layers_.back();
+  for (size_t s = 0; s < end.keys.size(); ++s) weights.push_back(end.ways[s * sizes_ + need]);
+  uint64_t key = end.keys[pick(weights)];
+  std::vector<uint32_t> row(n);
+  for (int r = rows_ - 1; r >= 0; --r) {
+    int add = 0;
+    for (int g = 0; g < n; ++g) {
+      row[g] = static_cast<uint32_t>(key >> offset_[g] & full);
+      add += std::popcount(row[g]) * stride_[g];
+      for (int c = 0; c < width_; ++c) {
+        if (row[g] >> c & 1) (*sets)[g].push_back(deskAt_[r * width_ + c]);
+      }
+    }
+    need -= add;
+    if (r == 0) break;
+    const Layer& before = layers_[r - 1];
+    weights.assign(before.keys.size(), 0);
+    for (size_t s = 0; s < before.keys.size(); ++s) {
+      if (Shift(before.keys[s], row) == key && Fits(row, before.keys[s])) weights[s] = before.ways[s * sizes_ + need];
+    }
+    key = before.keys[pick(weights)];
+  }
+  for (auto& set : *sets) std::sort(set.begin(), set.end());
+}
+
+}  // namespace rules
