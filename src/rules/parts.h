@@ -102,7 +102,7 @@ class Chain {
   long Length() const;
   static constexpr long kSweeps = 500;  // moves per place before the chain is read
   static constexpr int kTightPairs = 4;  // rules between students per place from which it tempers
-  static constexpr int kHot = 6, kHotSteps = 3;
+  static constexpr int kHot = 6, kHotSteps = 6;
   static constexpr double kColdest = 6, kHottest = 1.5;
 
  private:
