@@ -293,8 +293,15 @@ struct Chain::Parts {
   // chance min(1, exp(-beta * change)). The choice is symmetric, so the weight is kept; trades
   // reach every arrangement, so each hot replica reaches every arrangement on its own.
   void Step(Hot& h) {
-    int p = Uniform(source, board.places), q = Uniform(source, board.places - 1);
+    // Both places from one draw: any law over the pairs that does not look at the arrangement
+    // keeps the move symmetric, so the tiny unevenness of a multiply-shift does no harm.
+    const uint64_t r = source();
+    const int p = static_cast<int>(((r & 0xffffffff) * board.places) >> 32);
+    int q = static_cast<int>(((r >> 32) * (board.places - 1)) >> 32);
     q += q >= p;
+    Trade(h, p, q);
+  }
+  void Trade(Hot& h, int p, int q) {
     int s = h.occupant[p], t = h.occupant[q];
     if (s < 0) std::swap(p, q), std::swap(s, t);
     if (s < 0) return;

@@ -101,9 +101,14 @@ class Chain {
   // The moves the chain makes before it is read, for this class and room.
   long Length() const;
   static constexpr long kSweeps = 500;  // moves per place before the chain is read
-  static constexpr int kTightPairs = 4;  // rules between students per place from which it tempers
-  static constexpr int kHot = 6, kHotSteps = 6;
-  static constexpr double kColdest = 6, kHottest = 1.5;
+  // Measured by `rules_bench --mixing` on a class of forty: files with fewer rules between students
+  // than kTightPairs per place forget their start within kSweeps without hot replicas; the two
+  // files above it (two groups of 12 kept apart with both last-time rules, 14 overlapping groups
+  // of 8) do not. On the tightest, the rules broken by a hot replica fall steeply between beta 3
+  // and 5, so the rungs sit there: hotter rungs or fewer hot moves left it far from its start.
+  static constexpr int kTightPairs = 4;
+  static constexpr int kHot = 6, kHotSteps = 16;
+  static constexpr double kColdest = 5, kHottest = 3;
 
  private:
   struct Parts;
