@@ -49,7 +49,7 @@ struct Case {
   bool chained = false;  // drawn by the chain: measured by --mixing
 };
 
-// For each student, how often it sat in each row: rows[student * 6 + row].
+// For each student, how many chains ended with it in each row: rows[student * 6 + row].
 using Rows = std::vector<double>;
 
 // Chains of the given length from one start, each with its own seed; where they end, by rows.
@@ -68,16 +68,35 @@ Rows Ends(const rules::Model& model, const rules::Arrangement& start, int chains
     }
     // Run stops at the chain's own length; read the state it stands on by running nothing more.
     chain.Run(0, &end);
-    for (int s = 0; s < model.students; ++s) rows[s * 6 + model.desks[end[s]].first] += 1.0 / chains;
+    for (int s = 0; s < model.students; ++s) rows[s * 6 + model.desks[end[s]].first] += 1;
   }
   return rows;
 }
 
-// The mean over students of the total variation distance between their rows in a and in b.
-double Distance(const Rows& a, const Rows& b) {
+// The mean over students of the total variation distance between their rows in a and in b, of
+// `chains` chains each.
+double Distance(const Rows& a, const Rows& b, int chains) {
   double sum = 0;
   for (size_t k = 0; k < a.size(); ++k) sum += std::abs(a[k] - b[k]);
-  return sum / 2 / (a.size() / 6);
+  return sum / 2 / chains / (a.size() / 6);
+}
+
+// The two-sample chi-square of the rows every student ends in from one start against the other
+// (equal numbers of chains), and its degrees of freedom.
+std::pair<double, int> ChiSquare(const Rows& a, const Rows& b) {
+  double chi = 0;
+  int df = 0;
+  for (size_t s = 0; s < a.size() / 6; ++s) {
+    int used = 0;
+    for (size_t r = 0; r < 6; ++r) {
+      const double x = a[s * 6 + r], y = b[s * 6 + r];
+      if (x + y == 0) continue;
+      chi += (x - y) * (x - y) / (x + y);
+      ++used;
+    }
+    df += std::max(0, used - 1);
+  }
+  return {chi, df};
 }
 
 int Mixing(const std::vector<Case>& cases, const std::vector<std::string>& roster, const seats::Grid& grid,
@@ -86,11 +105,15 @@ int Mixing(const std::vector<Case>& cases, const std::vector<std::string>& roste
   // the rows the students sit in from one start against those from the other. Once the chain
   // has forgotten its start, the distance falls to what the finite number of chains leaves.
   const int chains = 150;
-  std::printf("mean distance between the rows from two starts, %d chains each, by moves per place\n", chains);
+  // At the chain's full length, the two-sample chi-square over every student's rows, against the
+  // bound the tests use (six standard deviations above its mean).
+  const long length = rules::Chain::kSweeps;
+  std::printf("mean distance between the rows from two starts, %d chains each, by moves per place;\n", chains);
+  std::printf("then at %ld, the full length: chi-square of the rows from the two starts, its bound\n", length);
   std::printf("%-36s", "rules");
-  const int sweeps[] = {4, 16, 64, 256, 500};  // the chain stops at 500, its length
-  for (int w : sweeps) std::printf(" %7d", w);
-  std::printf("\n");
+  const long sweeps[] = {4, 16, 64, 256, length};
+  for (long w : sweeps) std::printf(" %7ld", w);
+  std::printf(" %9s %7s %6s\n", "chi-sq", "bound", "ms");
   for (const Case& c : cases) {
     std::vector<rules::Rule> list;
     rules::Problem problem;
@@ -105,12 +128,18 @@ int Mixing(const std::vector<Case>& cases, const std::vector<std::string>& roste
     }
     std::printf("%-36s", c.what);
     const long places = std::max<long>(model.students, model.desks.size());
-    for (int w : sweeps) {
-      const double d = Distance(Ends(model, starts[0], chains, w * places, 1000), Ends(model, starts[1], chains, w * places, 5000));
-      std::printf(" %7.3f", d);
+    Rows last[2];
+    double ms = 0;
+    for (long w : sweeps) {
+      const auto t0 = std::chrono::steady_clock::now();
+      last[0] = Ends(model, starts[0], chains, w * places, 1000);
+      last[1] = Ends(model, starts[1], chains, w * places, 5000);
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / (2 * chains);
+      std::printf(" %7.3f", Distance(last[0], last[1], chains));
       std::fflush(stdout);
     }
-    std::printf("\n");
+    const auto [chi, df] = ChiSquare(last[0], last[1]);
+    std::printf(" %9.1f %7.1f %6.1f\n", chi, df + 6 * std::sqrt(2.0 * df), ms);
   }
   return 0;
 }
@@ -146,13 +175,16 @@ int main(int argc, char** argv) {
                                                          Names({1, 20, 33}) + "\n前回と別の席\n前回の隣と離す", true},
       {"one apart group of 12", "離す: " + Group(0, 12), true},
       {"two apart groups of 12", "離す: " + Group(0, 12) + "\n離す: " + Group(12, 12), true},
+      {"two apart groups of 12 + last time", "離す: " + Group(0, 12) + "\n離す: " + Group(12, 12) + "\n前回の隣と離す\n前回と別の席",
+       true},
       {"14 overlapping apart groups of 8", overlapping, true},
       {"13 apart (impossible)", "離す: " + Group(0, 13)},
   };
   if (argc > 1 && std::string(argv[1]) == "--mixing") {
+    // An optional second argument keeps the cases whose name contains it.
     std::vector<Case> chained;
     for (const Case& c : cases) {
-      if (c.chained) chained.push_back(c);
+      if (c.chained && (argc < 3 || std::string(c.what).find(argv[2]) != std::string::npos)) chained.push_back(c);
     }
     return Mixing(chained, roster, grid, previous, sexes);
   }

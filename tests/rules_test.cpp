@@ -563,15 +563,20 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
   // Only old neighbours kept apart, four students on a 3 x 3 room who sat A B C / D last time:
   // two-student swaps split its 128 seatings into 16 groups they cannot leave. A row of seven
   // with three groups kept apart. Chains all started from one seating must end on every valid
-  // seating as often as on any other.
+  // seating as often as on any other; with hot replicas beside the chain too, which trade
+  // seatings that break rules among themselves and give the chain only those that keep them all
+  // (on the room with empty desks, where a hot replica's trade may move a student to one).
   const std::vector<std::string> four = {"A", "B", "C", "D"};
   const rules::Chart previous = {{"A", "B", "C"}, {"D", "", ""}, {"", "", ""}};
+  const rules::Chain::Ladder none, tempered{2, 2, 0.5, 1};
   struct Case {
     rules::Model model;
     long valid;
+    const rules::Chain::Ladder* ladder;
   } cases[] = {
-      {MustCheck("前回の隣と離す", four, Free(3, 3), &previous), 128},
-      {MustCheck("離す: A, B, C\n離す: C, D, E\n離す: E, F, G", {"A", "B", "C", "D", "E", "F", "G"}, Free(1, 7)), 112},
+      {MustCheck("前回の隣と離す", four, Free(3, 3), &previous), 128, &none},
+      {MustCheck("離す: A, B, C\n離す: C, D, E\n離す: E, F, G", {"A", "B", "C", "D", "E", "F", "G"}, Free(1, 7)), 112, &none},
+      {MustCheck("前回の隣と離す", four, Free(3, 3), &previous), 128, &tempered},
   };
   std::mt19937_64 source(23);
   for (Case& c : cases) {
@@ -595,7 +600,7 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
     rules::Exact exact(c.model);
     const long perArrangement = 10;
     for (long k = 0; k < valid * perArrangement; ++k) {
-      rules::Chain chain(c.model, source, exact, first);
+      rules::Chain chain(c.model, source, exact, first, c.ladder);
       rules::Arrangement a;
       while (!chain.Run(100000, &a)) {
       }
@@ -606,7 +611,7 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
     double chi = 0;
     for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
     const double df = static_cast<double>(valid - 1);
-    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings";
+    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings, " << c.ladder->hot << " hot replicas";
   }
 }
 

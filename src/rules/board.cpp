@@ -9,9 +9,21 @@ Board::Board(const Model& model) : m(model) {
   deskCount = static_cast<int>(m.desks.size());
   places = std::max(deskCount, m.students);
   ties.assign(m.students, {});
+  // Whether a rule of each kind is kept, looked up for every pair of places: the chain's hot
+  // replicas ask it many times a move.
   auto both = [&](int a, int b, Tie::What what, int reach) {
-    ties[a].push_back({b, what, reach});
-    ties[b].push_back({a, what, reach});
+    Tie tie{b, what, reach, 0};
+    while (tie.table < static_cast<int>(kinds.size()) && kinds[tie.table] != std::pair<int, int>(what, reach)) ++tie.table;
+    if (tie.table == static_cast<int>(kinds.size())) {
+      kinds.emplace_back(what, reach);
+      table.emplace_back(static_cast<size_t>(places) * places);
+      for (int x = 0; x < places; ++x) {
+        for (int y = 0; y < places; ++y) table.back()[x * places + y] = Holds(tie, x, y);
+      }
+    }
+    ties[a].push_back(tie);
+    tie.other = a;
+    ties[b].push_back(tie);
   };
   for (const auto& [a, b] : m.apart) both(a, b, Tie::Apart, 1);
   for (const Pair& p : m.far) both(p.a, p.b, Tie::Apart, p.reach);
@@ -26,7 +38,7 @@ Board::Board(const Model& model) : m(model) {
   }
 }
 
-bool Board::Kept(const Tie& tie, int place, int otherPlace) const {
+bool Board::Holds(const Tie& tie, int place, int otherPlace) const {
   const int a = Desk(place), b = Desk(otherPlace);
   if (tie.what == Tie::Apart) return a < 0 || b < 0 || Steps(m.desks[a], m.desks[b]) > tie.reach;
   if (a < 0 || b < 0) return false;

@@ -15,14 +15,34 @@
 // Both kinds are symmetric, so the uniform law over the arrangements that keep every rule is left
 // unchanged; the independence moves make the chain reach every such arrangement from every other
 // and, as the chain may stay where it is, aperiodic. So it tends to the uniform law.
-// It is read after a fixed number of moves, kSweeps per place, never when some condition is first
-// met, which would favour some arrangements. kSweeps rests on `rules_bench --mixing`: on a class
-// of forty under the chain's files of the benchmark, chains from two different starts end with
-// the students in rows that differ no more than the number of chains explains after 64 to 256
-// moves per place; kSweeps is twice the larger. A finite walk still remembers its start a little:
-// the result is nearly, not exactly, uniform.
+//
+// Where the rules between students are many (kTightPairs per place or more), the arrangements
+// that keep them all lie in islands that neither kind of move leaves in the chain's length: the
+// exact draw's proposals are practically never taken there, and a block finds no other way. There
+// the chain is replica 0 of a replica exchange (parallel tempering). Hot replicas 1..K walk over
+// every arrangement of the class, the rules broken or not, each under the weight
+// exp(-beta_k * broken), where broken counts the rules an arrangement breaks and is 0 exactly
+// where it keeps them all; beta falls from replica to replica, and replica 0 has beta infinite
+// (the uniform law over the arrangements that keep every rule). A hot replica's move is a
+// Metropolis trade of two places' occupants, so each keeps its own weight, and trades reach every
+// arrangement. Neighbouring replicas i, j trade their arrangements with chance
+// min(1, exp((beta_i - beta_j) * (broken_i - broken_j))); with replica 0 that is 1 when the
+// other's arrangement keeps every rule and 0 otherwise. Every move keeps the product of the
+// replicas' laws, whose part for replica 0 is the uniform law over the arrangements that keep
+// every rule, and each replica alone reaches every arrangement of its own (replica 0 by its
+// independence moves), so the whole tends to that product and replica 0, read as before, to the
+// uniform law. Hot replicas cross the barriers between the islands: broken rules cost them
+// little, and what they find flows down the ladder.
+//
+// It is read after a fixed number of moves, kSweeps per place (for each replica), never when some
+// condition is first met, which would favour some arrangements. kSweeps and the ladder rest on
+// `rules_bench --mixing`: on a class of forty under the chain's files of the benchmark, chains
+// from two different starts end with the students in rows that differ no more than the number of
+// chains explains. A finite walk still remembers its start a little: the result is nearly, not
+// exactly, uniform.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "rules/parts.h"
 
@@ -30,7 +50,6 @@ namespace rules {
 
 namespace {
 
-constexpr long kSweeps = 500;
 constexpr int kIndependenceEvery = 16;  // one move in this many is an independence move
 
 }  // namespace
@@ -187,12 +206,13 @@ struct Chain::Parts {
   // coloured the c-th way (for Side, the row starting either way; otherwise the whole room
   // coloured either way).
   std::vector<std::array<int, 2>> offs;
-  void Count(int s, int place, int sign) {
+  void Count(int s, int place, int sign) { Count(offs, s, place, sign); }
+  void Count(std::vector<std::array<int, 2>>& into, int s, int place, int sign) const {
     const int d = board.Desk(place);
     if (s < 0 || d < 0 || m.sex[s] == 0) return;
     const auto& off = offDesk[(m.sex[s] - 1) * board.deskCount + d];
-    offs[m.desks[d].first][0] += sign * off[0];
-    offs[m.desks[d].first][1] += sign * off[1];
+    into[m.desks[d].first][0] += sign * off[0];
+    into[m.desks[d].first][1] += sign * off[1];
   }
   // [sex * desks + desk][c]: whether a boy (sex 0) or a girl (sex 1) there is off the pattern
   // when the row or room is coloured the c-th way.
@@ -209,23 +229,128 @@ struct Chain::Parts {
       }
     }
   }
-  bool Fits() const {
+  bool Fits() const { return Excess(offs) == 0; }
+  // The students off the pattern beyond the number allowed, under the colouring with fewest.
+  int Excess(const std::vector<std::array<int, 2>>& counts) const {
     int a = 0, b = 0;
-    for (const auto& row : offs) {
+    for (const auto& row : counts) {
       if (m.pattern == Pattern::Side) {
         a += std::min(row[0], row[1]);
       } else {
         a += row[0], b += row[1];
       }
     }
-    return a <= m.offPattern || (m.pattern != Pattern::Side && b <= m.offPattern);
+    return std::max(0, (m.pattern == Pattern::Side ? a : std::min(a, b)) - m.offPattern);
   }
   void CountAll() {
     offs.assign(rows, {0, 0});
     if (!m.mixed) return;
     for (int s = 0; s < m.students; ++s) Count(s, at[s], 1);
   }
-  int rows = 0, columns = 0;
+  // The hot replicas: each walks over every arrangement of the class on the places, whatever the
+  // rules, under the weight exp(-beta * broken), broken counting each student at a place its own
+  // rules forbid, each rule between two students not kept, and the students off the boys' and
+  // girls' pattern beyond the number allowed. Broken is 0 exactly where every rule is kept.
+  struct Hot {
+    double beta = 0;
+    std::vector<int> at, occupant;
+    std::vector<std::array<int, 2>> offs;
+    int broken = 0, excess = 0;
+    std::vector<double> accept;  // [n]: exp(-beta * n), for n up to kTable
+  };
+  static constexpr int kTable = 64;
+  std::vector<Hot> hot;
+  double Real() { return static_cast<double>(source() >> 11) * 0x1.0p-53; }
+
+  // The rules of s at place broken towards the others where h puts them, but for those with skip.
+  int Broken(const Hot& h, int s, int place, int skip) const {
+    int n = !board.fits[s][place];
+    for (const Board::Tie& tie : board.ties[s]) {
+      if (tie.other != skip) n += !board.Kept(tie, place, h.at[tie.other]);
+    }
+    return n;
+  }
+  // The rules between s at x and t at y broken.
+  int Between(int s, int x, int t, int y) const {
+    int n = 0;
+    for (const Board::Tie& tie : board.ties[s]) {
+      if (tie.other == t) n += !board.Kept(tie, x, y);
+    }
+    return n;
+  }
+  void Reckon(Hot& h) {
+    h.offs.assign(rows, {0, 0});
+    h.broken = 0;
+    for (int s = 0; s < m.students; ++s) {
+      h.broken += 2 * !board.fits[s][h.at[s]] + board.Broken(s, h.at[s], h.at);
+      if (m.mixed) Count(h.offs, s, h.at[s], 1);
+    }
+    h.broken /= 2;  // each rule between two students was counted from both sides
+    h.excess = m.mixed ? Excess(h.offs) : 0;
+    h.broken += h.excess;
+  }
+  // A Metropolis move: the occupants of two places chosen uniformly trade places, taken with
+  // chance min(1, exp(-beta * change)). The choice is symmetric, so the weight is kept; trades
+  // reach every arrangement, so each hot replica reaches every arrangement on its own.
+  void Step(Hot& h) {
+    // Both places from one draw: any law over the pairs that does not look at the arrangement
+    // keeps the move symmetric, so the tiny unevenness of a multiply-shift does no harm.
+    const uint64_t r = source();
+    const int p = static_cast<int>(((r & 0xffffffff) * board.places) >> 32);
+    int q = static_cast<int>(((r >> 32) * (board.places - 1)) >> 32);
+    q += q >= p;
+    Trade(h, p, q);
+  }
+  void Trade(Hot& h, int p, int q) {
+    int s = h.occupant[p], t = h.occupant[q];
+    if (s < 0) std::swap(p, q), std::swap(s, t);
+    if (s < 0) return;
+    int change = Broken(h, s, q, t) - Broken(h, s, p, t);
+    if (t >= 0) change += Broken(h, t, p, s) - Broken(h, t, q, s) + Between(s, q, t, p) - Between(s, p, t, q);
+    int excess = h.excess;
+    if (m.mixed) {
+      Count(h.offs, s, p, -1), Count(h.offs, s, q, 1);
+      Count(h.offs, t, q, -1), Count(h.offs, t, p, 1);
+      excess = Excess(h.offs);
+      change += excess - h.excess;
+    }
+    if (change > 0 && Real() >= (change < kTable ? h.accept[change] : std::exp(-h.beta * change))) {
+      if (m.mixed) {
+        Count(h.offs, s, q, -1), Count(h.offs, s, p, 1);
+        Count(h.offs, t, p, -1), Count(h.offs, t, q, 1);
+      }
+      return;
+    }
+    h.broken += change;
+    h.excess = excess;
+    std::swap(h.occupant[p], h.occupant[q]);
+    h.at[s] = q;
+    if (t >= 0) h.at[t] = p;
+  }
+  // Replicas k and k + 1 trade their arrangements with chance
+  // min(1, exp((beta_k - beta_k+1) * (broken_k - broken_k+1))); replica 0 has beta infinite and
+  // stands on arrangements that keep every rule, so it takes one only when it keeps every rule.
+  void Exchange(int k) {
+    if (k == 0) {
+      Hot& h = hot[0];
+      if (h.broken != 0) return;
+      std::swap(at, h.at);
+      std::swap(occupant, h.occupant);
+      std::swap(offs, h.offs);
+      for (int s = 0; s < m.students; ++s) desks[s] = board.Desk(at[s]);
+      return;
+    }
+    Hot& a = hot[k - 1];
+    Hot& b = hot[k];
+    const double x = (a.beta - b.beta) * (a.broken - b.broken);
+    if (x < 0 && Real() >= std::exp(x)) return;
+    std::swap(a.at, b.at);
+    std::swap(a.occupant, b.occupant);
+    std::swap(a.offs, b.offs);
+    std::swap(a.broken, b.broken);
+    std::swap(a.excess, b.excess);
+  }
+  int rows = 0, columns = 0, hotSteps = 1;
   std::vector<int> deskAt;  // [row * columns + column]: the desk there, -1 for none
   static constexpr int kMostBlock = 4;
   std::vector<int> block, who, picked;
@@ -235,7 +360,14 @@ struct Chain::Parts {
   std::vector<std::vector<std::pair<int, const Board::Tie*>>> inner;  // per occupant: ties to earlier ones
 };
 
-Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start)
+Chain::Ladder Chain::For(const Model& m) {
+  const long pairs = static_cast<long>(m.apart.size() + m.far.size() + m.together.size());
+  const long places = std::max<long>(m.students, m.desks.size());
+  if (pairs < kTightPairs * places) return {};
+  return {kHot, kColdest, kHottest, kHotSteps};
+}
+
+Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start, const Ladder* given)
     : parts_(new Parts(m, source, exact)) {
   Parts& p = *parts_;
   p.Set(start);
@@ -251,6 +383,19 @@ Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrang
   p.deskAt.assign(p.rows * p.columns, -1);
   for (int d = 0; d < p.board.deskCount; ++d) p.deskAt[m.desks[d].first * p.columns + m.desks[d].second] = d;
   p.length = kSweeps * p.board.places;
+  const Ladder ladder = given ? *given : For(m);
+  p.hotSteps = ladder.steps;
+  p.hot.resize(ladder.hot);
+  for (int k = 0; k < ladder.hot; ++k) {
+    Parts::Hot& h = p.hot[k];
+    h.beta = ladder.hot == 1 ? ladder.coldest
+                             : ladder.coldest * std::pow(ladder.hottest / ladder.coldest, double(k) / (ladder.hot - 1));
+    h.accept.resize(Parts::kTable);
+    for (int n = 0; n < Parts::kTable; ++n) h.accept[n] = std::exp(-h.beta * n);
+    h.at = p.at;
+    h.occupant = p.occupant;
+    p.Reckon(h);
+  }
 }
 
 Chain::~Chain() = default;
@@ -265,6 +410,11 @@ bool Chain::Run(long moves, Arrangement* a) {
     } else {
       p.Block();
     }
+    if (p.hot.empty()) continue;
+    for (Parts::Hot& h : p.hot) {
+      for (int j = 0; j < p.hotSteps; ++j) p.Step(h);
+    }
+    p.Exchange(Uniform(p.source, static_cast<int>(p.hot.size())));
   }
   *a = p.desks;
   return p.moves >= p.length;

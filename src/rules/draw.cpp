@@ -208,7 +208,7 @@ How Drawing::Step(double seconds) {
     d.chain = std::make_unique<Chain>(d.model, d.source, *d.exact, first);
   }
   while (since() < seconds) {
-    if (d.chain->Run(2000, &d.result)) return d.how = How::Chain;
+    if (d.chain->Run(500, &d.result)) return d.how = How::Chain;  // a few ms, even with hot replicas
   }
   return How::Working;
 }

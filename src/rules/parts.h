@@ -45,13 +45,19 @@ struct Board {
     int other = 0;
     enum What { Apart, Beside, Near } what = Apart;
     int reach = 1;
+    int table = 0;  // which of the tables below answers for this kind of rule
   };
   const Model& m;
   int deskCount = 0, places = 0;
   std::vector<std::vector<Tie>> ties;    // per student, each rule between two students twice
   std::vector<std::vector<char>> fits;   // [student][place]: its own rules allow it there
   int Desk(int place) const { return place < deskCount ? place : -1; }
-  bool Kept(const Tie& tie, int place, int otherPlace) const;
+  bool Kept(const Tie& tie, int place, int otherPlace) const {
+    return table[tie.table][static_cast<size_t>(place) * places + otherPlace];
+  }
+  std::vector<std::pair<int, int>> kinds;  // (what, reach) of each table
+  std::vector<std::vector<char>> table;    // [kind][place * places + other place]: kept
+  bool Holds(const Tie& tie, int place, int otherPlace) const;
   // The rules of `s` at `place` broken towards the others where `at` puts them.
   int Broken(int s, int place, const std::vector<int>& at) const;
 };
@@ -76,13 +82,33 @@ class Chain {
  public:
   // `exact` is the exact draw's proposal, used by the chain's independence moves; it must outlive
   // the chain.
-  Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start);
+  // Replica exchange: `hot` replicas beside the chain, their betas spaced evenly in the logarithm
+  // from `coldest` down to `hottest`, each making `steps` moves to the chain's one.
+  struct Ladder {
+    int hot = 0;
+    double coldest = 0, hottest = 0;
+    int steps = 0;
+  };
+  // The ladder used for this class and rules: none where the rules between students are few.
+  static Ladder For(const Model& m);
+  // `ladder` null: the one For gives.
+  Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrangement& start,
+        const Ladder* ladder = nullptr);
   ~Chain();
   // Runs up to `moves` moves, and gives the arrangement it stands on; true once the chain has
   // made its full length.
   bool Run(long moves, Arrangement* a);
   // The moves the chain makes before it is read, for this class and room.
   long Length() const;
+  static constexpr long kSweeps = 500;  // moves per place before the chain is read
+  // Measured by `rules_bench --mixing` on a class of forty: files with fewer rules between students
+  // than kTightPairs per place forget their start within kSweeps without hot replicas; the two
+  // files above it (two groups of 12 kept apart with both last-time rules, 14 overlapping groups
+  // of 8) do not. On the tightest, the rules broken by a hot replica fall steeply between beta 3
+  // and 5, so the rungs sit there: hotter rungs or fewer hot moves left it far from its start.
+  static constexpr int kTightPairs = 4;
+  static constexpr int kHot = 6, kHotSteps = 16;
+  static constexpr double kColdest = 5, kHottest = 3;
 
  private:
   struct Parts;
