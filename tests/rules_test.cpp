@@ -18,6 +18,17 @@
 
 namespace {
 
+// Holds draws counted per seating to equal frequencies by chi-square. The bound lies about six
+// standard deviations above the mean, so a fair draw fails it far less than once in a million
+// runs, while a draw that favours some seatings by a tenth already exceeds it.
+template <class Counts>
+void ExpectEvenlyDrawn(const Counts& count, double expected, const std::string& what) {
+  double chi = 0;
+  for (const auto& [a, n] : count) chi += std::pow(n - expected, 2.0) / expected;
+  const double df = static_cast<double>(count.size() - 1);
+  EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << count.size() << " seatings: " << what;
+}
+
 using rules::Kind;
 using seats::Grid;
 using seats::nn;
@@ -324,13 +335,7 @@ TEST(RulesDraw, EveryValidArrangementIsEquallyLikelyAndNoInvalidOneAppears) {
       ASSERT_NE(it, count.end()) << "an arrangement that breaks a rule: " << c.text << ", " << students;
       ++it->second;
     }
-    // Chi-square against equal frequencies; the bound lies about six standard deviations above
-    // the mean, so a fair draw fails it far less than once in a million runs, while a draw that
-    // favours some arrangements by a tenth already exceeds it.
-    double chi = 0;
-    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2) / perArrangement;
-    const double df = static_cast<double>(valid - 1);
-    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " arrangements: " << c.text << ", " << students;
+    ExpectEvenlyDrawn(count, perArrangement, c.text + ", " + std::to_string(students));
   }
 }
 
@@ -420,10 +425,7 @@ TEST(RulesDraw, TheNewRulesDrawEveryValidArrangementAlikeExactlyOrByTheChain) {
       ASSERT_NE(it, count.end()) << "an arrangement that breaks a rule: " << c.text;
       ++it->second;
     }
-    double chi = 0;
-    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
-    const double df = static_cast<double>(valid - 1);
-    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " arrangements: " << c.text;
+    ExpectEvenlyDrawn(count, perArrangement, c.text);
   }
 }
 
@@ -491,10 +493,7 @@ TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
       ASSERT_NE(it, count.end()) << "a seating that breaks a rule: " << c.text;
       ++it->second;
     }
-    double chi = 0;
-    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
-    const double df = static_cast<double>(valid - 1);
-    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings: " << c.text;
+    ExpectEvenlyDrawn(count, perArrangement, c.text);
   }
 }
 
@@ -608,10 +607,7 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
       ASSERT_NE(it, count.end());
       ++it->second;
     }
-    double chi = 0;
-    for (const auto& [a, n] : count) chi += std::pow(n - perArrangement, 2.0) / perArrangement;
-    const double df = static_cast<double>(valid - 1);
-    EXPECT_LT(chi, df + 6 * std::sqrt(2 * df)) << valid << " seatings, " << c.ladder->hot << " hot replicas";
+    ExpectEvenlyDrawn(count, perArrangement, std::to_string(c.ladder->hot) + " hot replicas");
   }
 }
 
