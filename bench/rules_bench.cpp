@@ -1,7 +1,7 @@
 // Time to draw an arrangement for a class of forty on 6 x 7 desks under rules a teacher would
-// write: the median and slowest of five draws per case, and how each was drawn. Run by
-// `./corvale.sh bench`. With --mixing: how soon the chain forgets where it began, which is what
-// its length rests on.
+// write: the median and slowest of five draws per case, the longest frame any of them takes, and
+// how each was drawn. Run by `./corvale.sh bench`. With --mixing: how soon the chain forgets where
+// it began, which is what its length rests on.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -188,7 +188,13 @@ int main(int argc, char** argv) {
     }
     return Mixing(chained, roster, grid, previous, sexes);
   }
-  std::printf("%-40s %10s %10s  %s\n", "rules (40 students, 6 x 7)", "median ms", "max ms", "drawn by");
+  // Each draw as the draw room makes it: the rules checked and the draw set up in one frame, then
+  // a slice of 8 ms per frame; once a file is proven impossible, the hunt for the
+  // line to blame, sliced alike. "start ms" is the first frame's work, "longest step ms" the
+  // longest slice: a frame that stalls the picture shows there.
+  const double slice = 0.008;
+  std::printf("%-40s %10s %10s %9s %16s  %s\n", "rules (40 students, 6 x 7)", "median ms", "max ms", "start ms",
+              "longest step ms", "drawn by");
   std::mt19937_64 source(2024);
   for (const Case& c : cases) {
     std::vector<rules::Rule> list;
@@ -198,28 +204,50 @@ int main(int argc, char** argv) {
       continue;
     }
     std::vector<double> ms;
+    double start = 0, longest = 0;
     std::map<std::string, int> how;
+    auto since = [](std::chrono::steady_clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
     for (int k = 0; k < 5; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
       rules::Model model;
       std::string by;
       if (!rules::Check(list, roster, grid, &previous, &model, &problem, sexes)) {
         by = "refused: " + problem.text;
+        start = std::max(start, since(t0));
       } else {
-        rules::Arrangement a;
-        switch (rules::Draw(model, source, &a)) {
+        rules::Drawing drawing(model, source);
+        start = std::max(start, since(t0));
+        rules::How drawn;
+        do {
+          const auto t = std::chrono::steady_clock::now();
+          drawn = drawing.Step(slice);
+          longest = std::max(longest, since(t));
+        } while (drawn == rules::How::Working);
+        switch (drawn) {
           case rules::How::Rejection: by = "exact"; break;
           case rules::How::Chain: by = "chain"; break;
           case rules::How::None: by = "proven impossible"; break;
           default: by = "not found in time"; break;
         }
+        if (drawn == rules::How::None) {
+          rules::Culprit culprit(list, roster, grid, &previous, source());
+          bool named;
+          do {
+            const auto t = std::chrono::steady_clock::now();
+            named = culprit.Step(slice);
+            longest = std::max(longest, since(t));
+          } while (!named);
+        }
       }
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ms.push_back(since(t0));
       ++how[by];
     }
     std::sort(ms.begin(), ms.end());
     std::string by;
     for (const auto& [name, n] : how) by += (by.empty() ? "" : ", ") + name + " " + std::to_string(n);
-    std::printf("%-40s %10.1f %10.1f  %s\n", c.what, ms[ms.size() / 2], ms.back(), by.c_str());
+    std::printf("%-40s %10.1f %10.1f %9.1f %16.1f  %s\n", c.what, ms[ms.size() / 2], ms.back(), start, longest,
+                by.c_str());
   }
 }
