@@ -10,6 +10,15 @@
 
 namespace rules {
 
+namespace {
+
+// The work done between two looks at the clock, each well under a millisecond on a class of
+// forty: transfer steps of the counted draw's count, exact tries.
+constexpr long kCountSteps = 20'000;
+constexpr long kExactTries = 64;
+
+}  // namespace
+
 int Uniform(std::mt19937_64& source, int below) {
   return static_cast<int>(std::uniform_int_distribution<int>(0, below - 1)(source));
 }
@@ -133,14 +142,16 @@ How Drawing::Step(double seconds) {
   const auto start = Clock::now();
   auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   // Exact draws first, each way for as long as the limit allows: false when the slice ran out.
-  auto exactly = [&](auto& draw, double* spentSoFar) {
+  // The clock is read after every `every` tries (a power of two): often enough that the slice
+  // ends on time, seldom enough that reading it costs nothing beside the tries.
+  auto exactly = [&](auto& draw, double* spentSoFar, long every) {
     const double begun = since();
     for (long tries = 0;; ++tries) {
       if (draw.Try(d.source, &d.result)) {
         d.how = How::Rejection;
         return true;
       }
-      if ((tries & 63) == 63) {
+      if ((tries & (every - 1)) == every - 1) {
         const double spent = since() - begun;
         if (*spentSoFar + spent >= d.limits.rejectSeconds) {
           *spentSoFar += spent;
@@ -154,15 +165,22 @@ How Drawing::Step(double seconds) {
     }
   };
   if (d.exact->Usable() && d.rejecting < d.limits.rejectSeconds) {
-    if (!exactly(*d.exact, &d.rejecting)) return How::Working;
+    if (!exactly(*d.exact, &d.rejecting, kExactTries)) return How::Working;
     if (d.how == How::Rejection) return d.how;
   }
-  if (!d.grouped && d.limits.rejectSeconds > 0) {
-    d.grouped = std::make_unique<Grouped>(d.model);
-    if (since() >= seconds) return How::Working;
+  if (!d.grouped && d.limits.rejectSeconds > 0) d.grouped = std::make_unique<Grouped>(d.model);
+  if (d.grouped) {
+    // Its count may take a few frames' time: a bounded part of it at a time, as long as the
+    // slice lasts.
+    bool built;
+    while (!(built = d.grouped->Build(kCountSteps)) && since() < seconds) {
+    }
+    if (!built || since() >= seconds) return How::Working;
   }
   if (d.grouped && d.grouped->Usable() && d.grouping < d.limits.rejectSeconds) {
-    if (!exactly(*d.grouped, &d.grouping)) return How::Working;
+    // A counted try draws its desk sets back through every row's states: up to a tenth of a
+    // millisecond on the fullest rooms, so the clock is read after each.
+    if (!exactly(*d.grouped, &d.grouping, 1)) return How::Working;
     if (d.how == How::Rejection) return d.how;
   }
   // Then a search for a first arrangement that keeps every rule, and beside it the search that
