@@ -601,6 +601,53 @@ TEST(RulesDraw, ACountMadeASliceAtATimeCountsAndDrawsAsOneMadeAtOnce) {
   }
 }
 
+TEST(RulesDraw, TheSearchesAndTheChainDrawTheSameInSlicesOfAnyLength) {
+  // Without exact tries (whose number depends on the clock) a draw is the same for a seed
+  // whatever the slices: the searches' turns and the chain's moves are made in parts, never cut
+  // short or made twice.
+  std::map<std::string, loadnames::Sex> sexes;
+  for (const std::string& name : kSix) sexes[name] = name < "D" ? loadnames::Sex::Male : loadnames::Sex::Female;
+  std::vector<std::string> sixteen;
+  for (int k = 0; k < 16; ++k) sixteen.push_back("s" + std::to_string(k));
+  rules::Chart previous(4, std::vector<std::string>(4));
+  for (int k = 0; k < 16; ++k) previous[k / 4][k % 4] = sixteen[k];
+  struct File {
+    std::string text;
+    std::vector<std::string> roster;
+    Grid grid;
+    bool sexed;
+    rules::How how;
+  } files[] = {
+      {"前回の隣と離す\n前回と別の席\n前1: s5", sixteen, Free(4, 4), false, rules::How::Chain},
+      // Two sit off the pattern where the head counts say none: the searches prove it first.
+      {"男女: 市松\n列1: A, B", kSix, Free(2, 3), true, rules::How::Chain},
+      {"離す: A, B\n離す: B, C\n離す: A, C", {"A", "B", "C"}, Free(1, 3), false, rules::How::None},
+  };
+  for (const File& f : files) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(f.text, &list, &problem)) << f.text;
+    rules::Model model;
+    ASSERT_TRUE(rules::Check(list, f.roster, f.grid, &previous, &model, &problem,
+                             f.sexed ? sexes : std::map<std::string, loadnames::Sex>{}))
+        << problem.text;
+    rules::Arrangement drawn[2];
+    int off[2] = {0, 0}, slices[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      std::mt19937_64 source(2302);
+      rules::Drawing drawing(model, source, {0, 30});
+      rules::How how;
+      while ((how = drawing.Step(k == 0 ? 10.0 : 1e-6)) == rules::How::Working) ++slices[k];
+      ASSERT_EQ(how, f.how) << f.text;
+      drawn[k] = drawing.Result();
+      off[k] = drawing.Off();
+    }
+    EXPECT_GT(slices[1], 5) << f.text;
+    EXPECT_EQ(drawn[0], drawn[1]) << f.text;
+    EXPECT_EQ(off[0], off[1]) << f.text;
+  }
+}
+
 TEST(RulesDraw, TheFewestOffThePatternAreCountedWithEveryRule) {
   // 2 x 3 desks, three boys (A, B, C) and three girls: the head counts let everyone sit on the
   // pattern; the desk sets below do not.
