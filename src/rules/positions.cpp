@@ -12,6 +12,8 @@ namespace rules {
 namespace {
 
 constexpr int kWidest = 16;
+// The counts a block of a layer holds, at least one state's: 256 kB.
+constexpr size_t kBlockWays = 32768;
 
 // The desks within `reach` columns of those in `mask`, in one row.
 uint32_t Around(uint32_t mask, int reach) {
@@ -40,6 +42,7 @@ Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing>
     sizes_ *= g.size + 1;
   }
   if (width_ > kWidest || bits > 64 || groups_.empty()) return;
+  perBlock_ = std::max<size_t>(1, kBlockWays / sizes_);
   deskAt_.assign(rows_ * width_, -1);
   for (int d = 0; d < static_cast<int>(desks.size()); ++d) deskAt_[desks[d].first * width_ + desks[d].second] = d;
   placed_.assign(sizes_, std::vector<int>(groups_.size()));
@@ -95,8 +98,8 @@ Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing>
 }
 
 void Positions::Add(Layer& layer, uint64_t key) const {
-  if (layer.keys.size() % Layer::kBlock == 0) {
-    layer.blocks.push_back(std::make_unique<double[]>(Layer::kBlock * static_cast<size_t>(sizes_)));
+  if (layer.keys.size() % perBlock_ == 0) {
+    layer.blocks.push_back(std::make_unique<double[]>(perBlock_ * static_cast<size_t>(sizes_)));
   }
   layer.keys.push_back(key);
 }

@@ -51,16 +51,13 @@ class Positions {
  private:
   struct Layer {
     std::vector<uint64_t> keys;  // the state: each group's masks in its last rows
-    // The ways of each state, [size index], kBlock states to a block: a layer of many states
+    // The ways of each state, [size index], perBlock_ states to a block: a layer of many states
     // grows without ever moving what it holds, which would stall the slice that moves it.
     std::vector<std::unique_ptr<double[]>> blocks;
-    static constexpr size_t kBlock = 256;
   };
   // The ways to reach state s of the layer, one for each size index.
-  double* Ways(Layer& layer, size_t s) const { return &layer.blocks[s / Layer::kBlock][s % Layer::kBlock * sizes_]; }
-  const double* Ways(const Layer& layer, size_t s) const {
-    return &layer.blocks[s / Layer::kBlock][s % Layer::kBlock * sizes_];
-  }
+  double* Ways(Layer& layer, size_t s) const { return &layer.blocks[s / perBlock_][s % perBlock_ * sizes_]; }
+  const double* Ways(const Layer& layer, size_t s) const { return &layer.blocks[s / perBlock_][s % perBlock_ * sizes_]; }
   // Adds a state to the layer, with no ways yet.
   void Add(Layer& layer, uint64_t key) const;
   bool Fits(const std::vector<uint32_t>& row, uint64_t key) const;
@@ -75,6 +72,7 @@ class Positions {
   std::vector<int> offset_;  // bit offset of group g's masks in a key
   std::vector<int> stride_;  // of group g in a size index
   int sizes_ = 1;
+  size_t perBlock_ = 1;  // states to a block of ways
   std::vector<std::vector<std::vector<uint32_t>>> choices_;  // [row][choice][group]: desks taken
   std::vector<std::vector<int>> shift_;                      // [row][choice]: size index added
   std::vector<Layer> layers_;                                // after each row
