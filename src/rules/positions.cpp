@@ -98,10 +98,13 @@ Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing>
 }
 
 void Positions::Add(Layer& layer, uint64_t key) const {
+  // Each state's counts are cleared as it comes, not the whole block at once: the memory is
+  // then touched a state at a time, and a layer of a few states costs no more than they do.
   if (layer.keys.size() % perBlock_ == 0) {
-    layer.blocks.push_back(std::make_unique<double[]>(perBlock_ * static_cast<size_t>(sizes_)));
+    layer.blocks.emplace_back(new double[perBlock_ * static_cast<size_t>(sizes_)]);
   }
   layer.keys.push_back(key);
+  std::fill_n(Ways(layer, layer.keys.size() - 1), sizes_, 0.0);
 }
 
 bool Positions::Advance(long steps) {
