@@ -1,11 +1,12 @@
 // Time to draw an arrangement for a class of forty on 6 x 7 desks under rules a teacher would
-// write: the median and slowest of five draws per case, and how each was drawn. Run by
-// `./corvale.sh bench`. With --mixing: how soon the chain forgets where it began, which is what
-// its length rests on.
+// write: the median and slowest of five draws per case, the longest frame any of them takes, and
+// how each was drawn. Run by `./corvale.sh bench`. With --mixing: how soon the chain forgets where
+// it began, which is what its length rests on.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -179,6 +180,10 @@ int main(int argc, char** argv) {
        true},
       {"14 overlapping apart groups of 8", overlapping, true},
       {"13 apart (impossible)", "離す: " + Group(0, 13)},
+      // None of the three lines is too many on its own: proven impossible by the search, then
+      // the lines to blame are hunted.
+      {"13 apart over three lines (impossible)", "離す: " + Group(0, 9) + "\n離す: " + Group(4, 9) + "\n離す: " +
+                                                     Group(0, 4) + ", " + Group(9, 4)},
   };
   if (argc > 1 && std::string(argv[1]) == "--mixing") {
     // An optional second argument keeps the cases whose name contains it.
@@ -188,7 +193,14 @@ int main(int argc, char** argv) {
     }
     return Mixing(chained, roster, grid, previous, sexes);
   }
-  std::printf("%-40s %10s %10s  %s\n", "rules (40 students, 6 x 7)", "median ms", "max ms", "drawn by");
+  // Each draw as the draw room makes it: the rules checked and the draw set up in one frame, then
+  // a slice of 8 ms per frame; once a file is proven impossible, the hunt for the
+  // line to blame, sliced alike. "start ms" is the first frame's work, "longest step ms" the
+  // longest slice: a frame that stalls the picture shows there. "cpu" is the processor time of
+  // the longest slice by that measure, which other programs on a busy machine do not lengthen.
+  const double slice = 0.008;
+  std::printf("%-40s %10s %10s %9s %16s %6s  %s\n", "rules (40 students, 6 x 7)", "median ms", "max ms", "start ms",
+              "longest step ms", "cpu", "drawn by");
   std::mt19937_64 source(2024);
   for (const Case& c : cases) {
     std::vector<rules::Rule> list;
@@ -198,28 +210,55 @@ int main(int argc, char** argv) {
       continue;
     }
     std::vector<double> ms;
+    double start = 0, longest = 0, longestCpu = 0;
     std::map<std::string, int> how;
+    auto since = [](std::chrono::steady_clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
+    // One slice, timed both ways.
+    auto timed = [&](auto&& step) {
+      const auto t = std::chrono::steady_clock::now();
+      const std::clock_t c = std::clock();
+      const auto result = step();
+      longest = std::max(longest, since(t));
+      longestCpu = std::max(longestCpu, 1000.0 * static_cast<double>(std::clock() - c) / CLOCKS_PER_SEC);
+      return result;
+    };
     for (int k = 0; k < 5; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
       rules::Model model;
       std::string by;
       if (!rules::Check(list, roster, grid, &previous, &model, &problem, sexes)) {
         by = "refused: " + problem.text;
+        start = std::max(start, since(t0));
       } else {
-        rules::Arrangement a;
-        switch (rules::Draw(model, source, &a)) {
+        rules::Drawing drawing(model, source);
+        start = std::max(start, since(t0));
+        rules::How drawn;
+        do {
+          drawn = timed([&] { return drawing.Step(slice); });
+        } while (drawn == rules::How::Working);
+        switch (drawn) {
           case rules::How::Rejection: by = "exact"; break;
           case rules::How::Chain: by = "chain"; break;
           case rules::How::None: by = "proven impossible"; break;
           default: by = "not found in time"; break;
         }
+        if (drawn == rules::How::None) {
+          rules::Culprit culprit(list, roster, grid, &previous, source());
+          bool named;
+          do {
+            named = timed([&] { return culprit.Step(slice); });
+          } while (!named);
+        }
       }
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ms.push_back(since(t0));
       ++how[by];
     }
     std::sort(ms.begin(), ms.end());
     std::string by;
     for (const auto& [name, n] : how) by += (by.empty() ? "" : ", ") + name + " " + std::to_string(n);
-    std::printf("%-40s %10.1f %10.1f  %s\n", c.what, ms[ms.size() / 2], ms.back(), by.c_str());
+    std::printf("%-40s %10.1f %10.1f %9.1f %16.1f %6.1f  %s\n", c.what, ms[ms.size() / 2], ms.back(), start, longest,
+                longestCpu, by.c_str());
   }
 }

@@ -3,12 +3,14 @@
 
 #include "rules/grouped.h"
 #include "rules/parts.h"
+#include "rules/positions.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -483,6 +485,8 @@ TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
     const long valid = static_cast<long>(count.size());
     ASSERT_GT(valid, 10) << c.text;
     rules::Grouped grouped(model);
+    while (!grouped.Build(1'000'000)) {
+    }
     ASSERT_TRUE(grouped.Usable()) << c.text;
     const long perArrangement = 100;
     for (long k = 0; k < valid * perArrangement; ++k) {
@@ -494,6 +498,153 @@ TEST(RulesDraw, GroupsKeptApartAndWhoSitsOffThePatternAreDrawnExactly) {
       ++it->second;
     }
     ExpectEvenlyDrawn(count, perArrangement, c.text);
+  }
+}
+
+TEST(RulesDraw, ACountMadeASliceAtATimeCountsAndDrawsAsOneMadeAtOnce) {
+  // The desk sets of groups kept apart, counted in one go and a step or a few at a time: the
+  // same count to the last bit, the same giving up past the work allowed, the same draws.
+  struct Part {
+    int size, reach, family;
+    int colour;  // the desks it may take: -1 all, else those of this checkerboard colour
+  };
+  struct Room {
+    const char* what;
+    int rows, columns;
+    std::vector<Part> parts;
+    long work;
+  } rooms[] = {
+      {"one group", 3, 4, {{4, 1, -1, -1}}, 20'000'000},
+      {"two groups", 4, 5, {{3, 1, -1, -1}, {2, 1, -1, -1}}, 20'000'000},
+      {"a group's boys and girls", 4, 5, {{2, 1, 0, 0}, {3, 1, 0, 1}}, 20'000'000},
+      {"kept two apart beside one apart", 5, 5, {{3, 2, -1, -1}, {2, 1, -1, -1}}, 20'000'000},
+      {"the fullest group of 6 x 7", 6, 7, {{12, 1, -1, -1}}, 20'000'000},
+      {"too much work", 6, 7, {{12, 1, -1, -1}, {12, 1, -1, -1}}, 20'000},
+  };
+  for (const Room& room : rooms) {
+    std::vector<seats::Seat> desks;
+    for (int r = 0; r < room.rows; ++r) {
+      for (int c = 0; c < room.columns; ++c) desks.emplace_back(r, c);
+    }
+    std::vector<rules::Spacing> groups;
+    for (const Part& part : room.parts) {
+      std::vector<char> open;
+      for (const auto& [r, c] : desks) open.push_back(part.colour < 0 || (r + c) % 2 == part.colour);
+      groups.push_back({part.size, part.reach, open, part.family});
+    }
+    rules::Positions whole(desks, groups, room.work), sliced(desks, groups, room.work);
+    ASSERT_TRUE(whole.Advance(std::numeric_limits<long>::max())) << room.what;
+    // About a hundred pauses at least, at every step where the room is small.
+    const long step = std::max(1L, whole.Cost() / 100);
+    int calls = 1;
+    while (!sliced.Advance(step)) ++calls;
+    EXPECT_GE(calls, 50) << room.what;
+    ASSERT_EQ(sliced.Counted(), whole.Counted()) << room.what;
+    EXPECT_EQ(sliced.Spent(), whole.Spent()) << room.what;
+    if (!whole.Counted()) continue;
+    ASSERT_GT(whole.Count(), 0) << room.what;
+    EXPECT_EQ(sliced.Count(), whole.Count()) << room.what;
+    std::mt19937_64 a(7), b(7);
+    for (int k = 0; k < 20; ++k) {
+      std::vector<std::vector<int>> x, y;
+      whole.Draw(a, &x);
+      sliced.Draw(b, &y);
+      ASSERT_EQ(x, y) << room.what;
+    }
+  }
+
+  // The whole counted draw over its ways (colourings, who sits off the pattern, who goes
+  // without a desk), counted with a step at a time against all at once: the same draws.
+  std::vector<std::string> forty;
+  for (int k = 0; k < 40; ++k) forty.push_back("s" + std::to_string(k));
+  std::string twelves = "離す: s0";
+  for (int k = 1; k < 24; ++k) twelves += (k == 12 ? "\n離す: s" : ", s") + std::to_string(k);
+  struct File {
+    std::string text;
+    std::vector<std::string> roster;
+    int rows, columns;
+    std::string boys, girls;
+  } files[] = {
+      {"離す: A, B, C", kSix, 3, 3, "", ""},
+      {"男女: 市松\n離す: A, B\n前1: F", {"A", "B", "C", "D", "E", "F", "G"}, 2, 4, "ABCDE", "FG"},
+      {"男女: 市松\n前1: A", {"A", "B", "C", "D", "E", "F", "G", "H"}, 2, 3, "ABC", "DE"},
+      {twelves, forty, 6, 7, "", ""},
+  };
+  for (const File& f : files) {
+    std::map<std::string, loadnames::Sex> sexes;
+    for (const std::string& name : f.roster) {
+      sexes[name] = f.boys.find(name) != std::string::npos    ? loadnames::Sex::Male
+                    : f.girls.find(name) != std::string::npos ? loadnames::Sex::Female
+                                                              : loadnames::Sex::Unknown;
+    }
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(f.text, &list, &problem)) << f.text;
+    rules::Model model;
+    ASSERT_TRUE(rules::Check(list, f.roster, Free(f.rows, f.columns), nullptr, &model, &problem,
+                             f.boys.empty() ? std::map<std::string, loadnames::Sex>{} : sexes))
+        << problem.text;
+    rules::Grouped whole(model), sliced(model);
+    ASSERT_TRUE(whole.Build(std::numeric_limits<long>::max())) << f.text;
+    int calls = 1;
+    while (!sliced.Build(f.rows * f.columns > 20 ? 2'000 : 1)) ++calls;
+    EXPECT_GE(calls, 10) << f.text;
+    ASSERT_TRUE(whole.Usable()) << f.text;
+    ASSERT_TRUE(sliced.Usable()) << f.text;
+    std::mt19937_64 a(11), b(11);
+    for (int k = 0; k < 50; ++k) {
+      rules::Arrangement x, y;
+      const bool kept = whole.Try(a, &x);
+      ASSERT_EQ(sliced.Try(b, &y), kept) << f.text;
+      ASSERT_EQ(x, y) << f.text;
+    }
+  }
+}
+
+TEST(RulesDraw, TheSearchesAndTheChainDrawTheSameInSlicesOfAnyLength) {
+  // Without exact tries (whose number depends on the clock) a draw is the same for a seed
+  // whatever the slices: the searches' turns and the chain's moves are made in parts, never cut
+  // short or made twice.
+  std::map<std::string, loadnames::Sex> sexes;
+  for (const std::string& name : kSix) sexes[name] = name < "D" ? loadnames::Sex::Male : loadnames::Sex::Female;
+  std::vector<std::string> sixteen;
+  for (int k = 0; k < 16; ++k) sixteen.push_back("s" + std::to_string(k));
+  rules::Chart previous(4, std::vector<std::string>(4));
+  for (int k = 0; k < 16; ++k) previous[k / 4][k % 4] = sixteen[k];
+  struct File {
+    std::string text;
+    std::vector<std::string> roster;
+    Grid grid;
+    bool sexed;
+    rules::How how;
+  } files[] = {
+      {"前回の隣と離す\n前回と別の席\n前1: s5", sixteen, Free(4, 4), false, rules::How::Chain},
+      // Two sit off the pattern where the head counts say none: the searches prove it first.
+      {"男女: 市松\n列1: A, B", kSix, Free(2, 3), true, rules::How::Chain},
+      {"離す: A, B\n離す: B, C\n離す: A, C", {"A", "B", "C"}, Free(1, 3), false, rules::How::None},
+  };
+  for (const File& f : files) {
+    std::vector<rules::Rule> list;
+    rules::Problem problem;
+    ASSERT_TRUE(rules::Parse(f.text, &list, &problem)) << f.text;
+    rules::Model model;
+    ASSERT_TRUE(rules::Check(list, f.roster, f.grid, &previous, &model, &problem,
+                             f.sexed ? sexes : std::map<std::string, loadnames::Sex>{}))
+        << problem.text;
+    rules::Arrangement drawn[2];
+    int off[2] = {0, 0}, slices[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      std::mt19937_64 source(2302);
+      rules::Drawing drawing(model, source, {0, 30});
+      rules::How how;
+      while ((how = drawing.Step(k == 0 ? 10.0 : 1e-6)) == rules::How::Working) ++slices[k];
+      ASSERT_EQ(how, f.how) << f.text;
+      drawn[k] = drawing.Result();
+      off[k] = drawing.Off();
+    }
+    EXPECT_GT(slices[1], 5) << f.text;
+    EXPECT_EQ(drawn[0], drawn[1]) << f.text;
+    EXPECT_EQ(off[0], off[1]) << f.text;
   }
 }
 

@@ -10,6 +10,20 @@
 
 namespace rules {
 
+namespace {
+
+// The work done between two looks at the clock, each well under a millisecond on a class of
+// forty: transfer steps of the counted draw's count, exact tries, moves of the first search,
+// nodes of the proof search, moves of the chain (with hot replicas, the slowest of them).
+constexpr long kCountSteps = 20'000;
+constexpr long kExactTries = 64;
+constexpr long kSearchPart = 20, kProofPart = 5, kChainPart = 50;
+// The searches' turns: the balance between finding a seating and proving there is none that
+// the draw has always kept.
+constexpr long kSearchTurn = 200, kProofTurn = 50;
+
+}  // namespace
+
 int Uniform(std::mt19937_64& source, int below) {
   return static_cast<int>(std::uniform_int_distribution<int>(0, below - 1)(source));
 }
@@ -115,6 +129,7 @@ struct Drawing::State {
   double rejecting = 0, grouping = 0, searching = 0;  // seconds spent so far
   How how = How::Working;
   bool proofDone = false;
+  long searchLeft = 0, proofLeft = 0;  // of the searches' turns: what is left to make
   int mostOff = 0;  // students of known sex: no more than these can sit off the pattern
 };
 
@@ -133,14 +148,16 @@ How Drawing::Step(double seconds) {
   const auto start = Clock::now();
   auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   // Exact draws first, each way for as long as the limit allows: false when the slice ran out.
-  auto exactly = [&](auto& draw, double* spentSoFar) {
+  // The clock is read after every `every` tries (a power of two): often enough that the slice
+  // ends on time, seldom enough that reading it costs nothing beside the tries.
+  auto exactly = [&](auto& draw, double* spentSoFar, long every) {
     const double begun = since();
     for (long tries = 0;; ++tries) {
       if (draw.Try(d.source, &d.result)) {
         d.how = How::Rejection;
         return true;
       }
-      if ((tries & 63) == 63) {
+      if ((tries & (every - 1)) == every - 1) {
         const double spent = since() - begun;
         if (*spentSoFar + spent >= d.limits.rejectSeconds) {
           *spentSoFar += spent;
@@ -154,15 +171,22 @@ How Drawing::Step(double seconds) {
     }
   };
   if (d.exact->Usable() && d.rejecting < d.limits.rejectSeconds) {
-    if (!exactly(*d.exact, &d.rejecting)) return How::Working;
+    if (!exactly(*d.exact, &d.rejecting, kExactTries)) return How::Working;
     if (d.how == How::Rejection) return d.how;
   }
-  if (!d.grouped && d.limits.rejectSeconds > 0) {
-    d.grouped = std::make_unique<Grouped>(d.model);
-    if (since() >= seconds) return How::Working;
+  if (!d.grouped && d.limits.rejectSeconds > 0) d.grouped = std::make_unique<Grouped>(d.model);
+  if (d.grouped) {
+    // Its count may take a few frames' time: a bounded part of it at a time, as long as the
+    // slice lasts.
+    bool built;
+    while (!(built = d.grouped->Build(kCountSteps)) && since() < seconds) {
+    }
+    if (!built || since() >= seconds) return How::Working;
   }
   if (d.grouped && d.grouped->Usable() && d.grouping < d.limits.rejectSeconds) {
-    if (!exactly(*d.grouped, &d.grouping)) return How::Working;
+    // A counted try draws its desk sets back through every row's states: up to a tenth of a
+    // millisecond on the fullest rooms, so the clock is read after each.
+    if (!exactly(*d.grouped, &d.grouping, 1)) return How::Working;
     if (d.how == How::Rejection) return d.how;
   }
   // Then a search for a first arrangement that keeps every rule, and beside it the search that
@@ -176,10 +200,21 @@ How Drawing::Step(double seconds) {
     }
     Arrangement first;
     bool found = false;
+    // The two searches take turns, as they always have: kSearchTurn moves of the one, then
+    // kProofTurn nodes of the other until it has found or proven something. Each turn is made a
+    // part at a time, so that the slice ends on time; where it ends changes nothing in what they do.
     do {
-      found = d.search->Run(200, &first);
-      if (found || d.proofDone) continue;
-      const Proof::State p = d.proof->Run(50);
+      if (d.searchLeft == 0 && d.proofLeft == 0) d.searchLeft = kSearchTurn;
+      if (d.searchLeft > 0) {
+        const long moves = std::min(d.searchLeft, kSearchPart);
+        d.searchLeft -= moves;
+        found = d.search->Run(moves, &first);
+        if (d.searchLeft == 0 && !found && !d.proofDone) d.proofLeft = kProofTurn;
+        continue;
+      }
+      const long nodes = std::min(d.proofLeft, kProofPart);
+      d.proofLeft -= nodes;
+      const Proof::State p = d.proof->Run(nodes);
       if (p == Proof::Exhausted) {
         if (!d.model.mixed || !d.proof->CountsOff() || !d.proof->OffMattered() || d.model.offPattern >= d.mostOff) {
           return d.how = How::None;
@@ -190,8 +225,10 @@ How Drawing::Step(double seconds) {
         d.exact.emplace(d.model);
         d.search = std::make_unique<Search>(d.model, d.source);
         d.proof = std::make_unique<Proof>(d.model, d.source);
+        d.proofLeft = 0;
       } else if (p == Proof::Found) {
         d.proofDone = true;
+        d.proofLeft = 0;
         if (Keeps(d.model, d.proof->Seating())) {
           first = d.proof->Seating();
           found = true;
@@ -207,9 +244,11 @@ How Drawing::Step(double seconds) {
     d.proof.reset();
     d.chain = std::make_unique<Chain>(d.model, d.source, *d.exact, first);
   }
-  while (since() < seconds) {
-    if (d.chain->Run(500, &d.result)) return d.how = How::Chain;  // a few ms, even with hot replicas
-  }
+  // With hot replicas 500 moves take a whole slice; a part of that many ends it on time. At
+  // least one part a slice, however short, so that every slice moves the draw on.
+  do {
+    if (d.chain->Run(kChainPart, &d.result)) return d.how = How::Chain;
+  } while (since() < seconds);
   return How::Working;
 }
 

@@ -42,6 +42,8 @@ constexpr uint64_t kMostColourings = 256;
 constexpr int kMostGroups = 3;
 constexpr size_t kMostWays = 256;  // colourings times choices of who is off
 constexpr long kWork = 8'000'000;  // transfer steps, summed over the colourings
+// What setting up a way, or weighing it once counted, costs against a slice, in transfer steps.
+constexpr long kWayCost = 2'000;
 
 struct Group {
   std::vector<int> members;
@@ -149,10 +151,26 @@ struct Grouped::Parts {
     return choices;
   }
 
-  // Counts every way for these groups; false when the room is too hard to count so.
-  bool Build(uint64_t colourings) {
+  // The count of every way is made a bounded amount at a time; where it stands between calls.
+  uint64_t colourings = 1;
+  bool begun = false;  // a count with the groups as they stand is under way
+  bool over = false;   // the count is made (or cannot be): usable tells which
+  std::vector<std::pair<std::vector<char>, std::vector<char>>> picks;  // (off, out) of each way
+  long work = 0;       // for each way's Positions
+  size_t next = 0;     // the way counted now: colouring next / picks.size(), pick next % picks.size()
+  bool counting = false;  // `way` holds that way, its desk sets being counted
+  Way way;
+  std::vector<char> unsampled;  // the students the sampler leaves out of that way
+  double dealing = 0;      // the log of the ways to deal each part's members onto its desks
+  std::vector<double> logs;
+
+  // Starts counting every way for these groups; false when there are too many ways.
+  bool Begin() {
     ways.clear();
     cumulative.clear();
+    logs.clear();
+    next = 0;
+    counting = false;
     const int deskCount = static_cast<int>(m.desks.size());
     placed.assign(m.students, 0);
     for (const Group& g : groups) {
@@ -166,7 +184,7 @@ struct Grouped::Parts {
     // With more students than desks, also how many of the alike boys and girls go without a
     // desk (the last of each, shuffled later like those off the pattern); students of unknown sex
     // make up the rest, as the sampler fills the desks left.
-    std::vector<std::pair<std::vector<char>, std::vector<char>>> choices;
+    picks.clear();
     const int spare = std::max(0, m.students - deskCount);
     for (const std::vector<char>& off : OffChoices()) {
       for (int boys = 0; boys <= (m.mixed ? spare : 0); ++boys) {
@@ -180,101 +198,141 @@ struct Grouped::Parts {
               out[alike[sex][size - 1 - x]] = 1;
             }
           }
-          if (fits) choices.emplace_back(off, std::move(out));
+          if (fits) picks.emplace_back(off, std::move(out));
         }
       }
     }
-    if (choices.size() * colourings > kMostWays) return false;
-    const long work = kWork / static_cast<long>(std::max<size_t>(1, choices.size() * colourings));
-    std::vector<double> logs;
-    for (uint64_t c = 0; c < colourings; ++c) {
-      for (const auto& [off, out] : choices) {
-        Way way{c, off, out, {}, nullptr, nullptr};
-        std::vector<char> left = placed;  // the students the sampler leaves out
-        for (int s = 0; s < m.students; ++s) left[s] = left[s] || out[s];
-        double dealing = 0;  // the log of the ways to deal each part's members onto its desks
-        if (!groups.empty()) {
-          // Each group in parts of members that may take the same desks (its boys, its girls),
-          // counted as one family, so that dealing never puts a member on a desk it may not take.
-          std::vector<Spacing> spacings;
-          for (size_t gi = 0; gi < groups.size(); ++gi) {
-            std::map<std::vector<char>, std::vector<int>> alikeDesks;
-            for (int s : groups[gi].members) {
-              std::vector<char> desks(deskCount, 0);
-              for (int d = 0; d < deskCount; ++d) desks[d] = May(s, d, c, off);
-              alikeDesks[desks].push_back(s);
-            }
-            for (auto& [desks, members] : alikeDesks) {
-              spacings.push_back({static_cast<int>(members.size()), groups[gi].reach, desks, static_cast<int>(gi)});
-              dealing += std::lgamma(members.size() + 1.0);
-              way.parts.push_back(std::move(members));
-            }
-          }
-          way.positions = std::make_unique<Positions>(m.desks, std::move(spacings), work);
-          if (!way.positions->Counted()) return false;
-          if (way.positions->Count() <= 0) continue;
-        }
-        std::vector<std::vector<int>> sets(m.students);
-        bool empty = false;
-        int withSet = 0, rest = 0;
-        for (int s = 0; s < m.students && !empty; ++s) {
-          if (left[s]) continue;
-          if (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0)) {
-            ++rest;
-            continue;
-          }
-          ++withSet;
-          for (int d = 0; d < deskCount; ++d) {
-            if (May(s, d, c, off)) sets[s].push_back(d);
-          }
-          empty = sets[s].empty();
-        }
-        if (empty) continue;
-        std::vector<std::vector<int>> own;  // the desks each member may take
-        for (const Group& g : groups) {
-          for (int s : g.members) {
-            own.emplace_back();
-            for (int d = 0; d < deskCount; ++d) {
-              if (May(s, d, c, off)) own.back().push_back(d);
-            }
-            empty = empty || own.back().empty();
-          }
-        }
-        if (empty) continue;
-        // Every desk is taken when there are more students than desks.
-        int members = 0;
-        for (const Group& g : groups) members += static_cast<int>(g.members.size());
-        const int desksLeft = deskCount - members - withSet;
-        if (desksLeft < 0 || (spare > 0 && rest < desksLeft)) continue;
-        way.sampler = std::make_unique<Sampler>(m, std::move(sets), left, own);
-        if (!way.sampler->Possible()) continue;
-        double weight = way.sampler->LogWeight() + dealing + (way.positions ? std::log(way.positions->Count()) : 0);
-        // The ways the rest fill the desks left, and the ways to choose which alike students
-        // are off the pattern and which go without a desk.
-        weight += std::lgamma(std::max(rest, desksLeft) + 1.0) - std::lgamma(std::abs(rest - desksLeft) + 1.0);
-        for (int sex = 0; sex < 2; ++sex) {
-          int offs = 0, outs = 0;
-          for (int s : alike[sex]) offs += off[s], outs += out[s];
-          const double n = static_cast<double>(alike[sex].size());
-          weight += std::lgamma(n + 1) - std::lgamma(offs + 1.0) - std::lgamma(outs + 1.0) - std::lgamma(n - offs - outs + 1);
-        }
-        logs.push_back(weight);
-        ways.push_back(std::move(way));
-      }
-    }
-    if (logs.empty()) return true;
-    const double top = *std::max_element(logs.begin(), logs.end());
-    double sum = 0;
-    for (double l : logs) cumulative.push_back(sum += std::exp(l - top));
+    if (picks.size() * colourings > kMostWays) return false;
+    work = kWork / static_cast<long>(std::max<size_t>(1, picks.size() * colourings));
     return true;
+  }
+
+  // Sets up the count of the next way's desk sets.
+  void Open() {
+    const int deskCount = static_cast<int>(m.desks.size());
+    const uint64_t c = next / picks.size();
+    const auto& [off, out] = picks[next % picks.size()];
+    way = Way{c, off, out, {}, nullptr, nullptr};
+    unsampled = placed;
+    for (int s = 0; s < m.students; ++s) unsampled[s] = unsampled[s] || out[s];
+    dealing = 0;
+    if (groups.empty()) return;
+    // Each group in parts of members that may take the same desks (its boys, its girls), counted
+    // as one family, so that dealing never puts a member on a desk it may not take.
+    std::vector<Spacing> spacings;
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+      std::map<std::vector<char>, std::vector<int>> alikeDesks;
+      for (int s : groups[gi].members) {
+        std::vector<char> desks(deskCount, 0);
+        for (int d = 0; d < deskCount; ++d) desks[d] = May(s, d, c, off);
+        alikeDesks[desks].push_back(s);
+      }
+      for (auto& [desks, members] : alikeDesks) {
+        spacings.push_back({static_cast<int>(members.size()), groups[gi].reach, desks, static_cast<int>(gi)});
+        dealing += std::lgamma(members.size() + 1.0);
+        way.parts.push_back(std::move(members));
+      }
+    }
+    way.positions = std::make_unique<Positions>(m.desks, std::move(spacings), work);
+  }
+
+  // The rest of a way once its desk sets are counted: kept among the ways with its weight, unless
+  // it holds no seating.
+  void Close() {
+    const int deskCount = static_cast<int>(m.desks.size());
+    const uint64_t c = way.colouring;
+    const std::vector<char>& off = way.off;
+    const std::vector<char>& out = way.out;
+    const int spare = std::max(0, m.students - deskCount);
+    if (way.positions && way.positions->Count() <= 0) return;
+    std::vector<std::vector<int>> sets(m.students);
+    bool empty = false;
+    int withSet = 0, rest = 0;
+    for (int s = 0; s < m.students && !empty; ++s) {
+      if (unsampled[s]) continue;
+      if (!m.mustSeat[s] && (!m.mixed || m.sex[s] == 0)) {
+        ++rest;
+        continue;
+      }
+      ++withSet;
+      for (int d = 0; d < deskCount; ++d) {
+        if (May(s, d, c, off)) sets[s].push_back(d);
+      }
+      empty = sets[s].empty();
+    }
+    if (empty) return;
+    std::vector<std::vector<int>> own;  // the desks each member may take
+    for (const Group& g : groups) {
+      for (int s : g.members) {
+        own.emplace_back();
+        for (int d = 0; d < deskCount; ++d) {
+          if (May(s, d, c, off)) own.back().push_back(d);
+        }
+        empty = empty || own.back().empty();
+      }
+    }
+    if (empty) return;
+    // Every desk is taken when there are more students than desks.
+    int members = 0;
+    for (const Group& g : groups) members += static_cast<int>(g.members.size());
+    const int desksLeft = deskCount - members - withSet;
+    if (desksLeft < 0 || (spare > 0 && rest < desksLeft)) return;
+    way.sampler = std::make_unique<Sampler>(m, std::move(sets), unsampled, own);
+    if (!way.sampler->Possible()) return;
+    double weight = way.sampler->LogWeight() + dealing + (way.positions ? std::log(way.positions->Count()) : 0);
+    // The ways the rest fill the desks left, and the ways to choose which alike students are off
+    // the pattern and which go without a desk.
+    weight += std::lgamma(std::max(rest, desksLeft) + 1.0) - std::lgamma(std::abs(rest - desksLeft) + 1.0);
+    for (int sex = 0; sex < 2; ++sex) {
+      int offs = 0, outs = 0;
+      for (int s : alike[sex]) offs += off[s], outs += out[s];
+      const double n = static_cast<double>(alike[sex].size());
+      weight += std::lgamma(n + 1) - std::lgamma(offs + 1.0) - std::lgamma(outs + 1.0) - std::lgamma(n - offs - outs + 1);
+    }
+    logs.push_back(weight);
+    ways.push_back(std::move(way));
+  }
+
+  enum Progress { Going, TooHard, Made };
+  // Counts on within `budget` transitions (less what is spent); TooHard when a way's desk sets
+  // take more than the work allowed.
+  Progress Count(long* budget) {
+    const size_t total = picks.size() * colourings;
+    while (next < total) {
+      if (!counting) {
+        Open();
+        counting = true;
+        *budget -= kWayCost;
+      }
+      if (way.positions) {
+        const long before = way.positions->Cost();
+        const bool done = way.positions->Advance(*budget);
+        *budget -= way.positions->Cost() - before;
+        if (!done) return Going;
+        if (!way.positions->Counted()) return TooHard;
+      }
+      Close();
+      way = Way{};
+      counting = false;
+      ++next;
+      *budget -= kWayCost;
+      if (*budget <= 0 && next < total) return Going;
+    }
+    if (!logs.empty()) {
+      const double top = *std::max_element(logs.begin(), logs.end());
+      double sum = 0;
+      for (double l : logs) cumulative.push_back(sum += std::exp(l - top));
+    }
+    return Made;
   }
 };
 
 Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
   Parts& p = *parts_;
+  p.over = true;
   const int deskCount = static_cast<int>(m.desks.size());
-  const uint64_t colourings = m.mixed ? Colourings(m.pattern, RowCount(m)) : 1;
-  if (m.mixed && colourings > kMostColourings) return;
+  p.colourings = m.mixed ? Colourings(m.pattern, RowCount(m)) : 1;
+  if (m.mixed && p.colourings > kMostColourings) return;
   int width = 0;
   for (const auto& d : m.desks) width = std::max(width, d.second + 1);
   int bits = 0;
@@ -286,13 +344,34 @@ Grouped::Grouped(const Model& m) : parts_(new Parts(m)) {
   // Without a group, only 男女 with students off the pattern or without a desk is left for this
   // draw to do; the plain exact draw does the rest as well.
   if (p.groups.empty() && !(m.mixed && (m.offPattern > 0 || m.students > deskCount))) return;
-  // Fewer groups when the room is too hard to count with all of them: the others' pairs are
-  // then kept by rejection.
-  while (!p.Build(colourings)) {
-    if (p.groups.empty()) return;
+  p.over = false;
+}
+
+bool Grouped::Build(long steps) {
+  Parts& p = *parts_;
+  long budget = std::max(1L, steps);
+  while (!p.over && budget > 0) {
+    Parts::Progress progress = Parts::TooHard;
+    if (p.begun || p.Begin()) {
+      p.begun = true;
+      progress = p.Count(&budget);
+    }
+    if (progress == Parts::Going) break;
+    if (progress == Parts::Made) {
+      p.usable = !p.cumulative.empty();
+      p.over = true;
+      break;
+    }
+    // Fewer groups when the room is too hard to count with all of them: the others' pairs are
+    // then kept by rejection.
+    p.begun = false;
+    if (p.groups.empty()) {
+      p.over = true;
+      break;
+    }
     p.groups.pop_back();
   }
-  p.usable = !p.cumulative.empty();
+  return p.over;
 }
 
 Grouped::~Grouped() = default;

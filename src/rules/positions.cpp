@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
+#include <limits>
 
 #include "rules/parts.h"
 
@@ -12,6 +12,8 @@ namespace rules {
 namespace {
 
 constexpr int kWidest = 16;
+// The counts a block of a layer holds, at least one state's: 256 kB.
+constexpr size_t kBlockWays = 32768;
 
 // The desks within `reach` columns of those in `mask`, in one row.
 uint32_t Around(uint32_t mask, int reach) {
@@ -23,7 +25,8 @@ uint32_t Around(uint32_t mask, int reach) {
 }  // namespace
 
 Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing> groups, long work)
-    : groups_(std::move(groups)) {
+    : groups_(std::move(groups)), work_(work) {
+  over_ = true;  // until the set-up below is through
   for (const auto& [r, c] : desks) {
     rows_ = std::max(rows_, r + 1);
     width_ = std::max(width_, c + 1);
@@ -39,6 +42,7 @@ Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing>
     sizes_ *= g.size + 1;
   }
   if (width_ > kWidest || bits > 64 || groups_.empty()) return;
+  perBlock_ = std::max<size_t>(1, kBlockWays / sizes_);
   deskAt_.assign(rows_ * width_, -1);
   for (int d = 0; d < static_cast<int>(desks.size()); ++d) deskAt_[desks[d].first * width_ + desks[d].second] = d;
   placed_.assign(sizes_, std::vector<int>(groups_.size()));
@@ -87,43 +91,66 @@ Positions::Positions(const std::vector<seats::Seat>& desks, std::vector<Spacing>
     choose(choose, 0, 0);
   }
 
-  // Forward over the rows: for each state, the ways to reach it with each count placed.
-  Layer start;
-  start.keys.push_back(0);
-  start.ways.assign(sizes_, 0);
-  start.ways[0] = 1;
-  const Layer* last = &start;
-  long done = 0;
+  Add(start_, 0);
+  Ways(start_, 0)[0] = 1;
   layers_.reserve(rows_);
-  for (int r = 0; r < rows_; ++r) {
-    live_.clear();
-    Layer next;
-    std::unordered_map<uint64_t, int> index;
-    for (size_t s = 0; s < last->keys.size(); ++s) {
-      const double* from = &last->ways[s * sizes_];
-      for (size_t c = 0; c < choices_[r].size(); ++c) {
-        if (++done > work) return;
-        const auto& row = choices_[r][c];
-        if (!Fits(row, last->keys[s])) continue;
-        const uint64_t key = Shift(last->keys[s], row);
-        auto [it, fresh] = index.emplace(key, static_cast<int>(next.keys.size()));
-        if (fresh) {
-          next.keys.push_back(key);
-          next.ways.resize(next.ways.size() + sizes_, 0);
+  over_ = false;
+}
+
+void Positions::Add(Layer& layer, uint64_t key) const {
+  // Each state's counts are cleared as it comes, not the whole block at once: the memory is
+  // then touched a state at a time, and a layer of a few states costs no more than they do.
+  if (layer.keys.size() % perBlock_ == 0) {
+    layer.blocks.emplace_back(new double[perBlock_ * static_cast<size_t>(sizes_)]);
+  }
+  layer.keys.push_back(key);
+  std::fill_n(Ways(layer, layer.keys.size() - 1), sizes_, 0.0);
+}
+
+bool Positions::Advance(long steps) {
+  if (over_) return true;
+  // At least one transition a call, so that every call moves the count on.
+  const long stop = cost_ + std::clamp(steps, 1L, std::numeric_limits<long>::max() - cost_);
+  // Forward over the rows: for each state, the ways to reach it with each count placed.
+  for (; row_ < rows_; ++row_) {
+    const Layer& last = row_ == 0 ? start_ : layers_[row_ - 1];
+    for (; state_ < last.keys.size(); ++state_, choice_ = 0) {
+      const double* from = Ways(last, state_);
+      for (; choice_ < choices_[row_].size(); ++choice_) {
+        if (cost_ >= stop) return false;
+        ++cost_;
+        if (++done_ > work_) {
+          over_ = true;
+          return true;
         }
-        double* to = &next.ways[static_cast<size_t>(it->second) * sizes_];
-        const int add = shift_[r][c];
-        const std::vector<int>& live = Live(r, row, add);
+        const auto& row = choices_[row_][choice_];
+        if (!Fits(row, last.keys[state_])) continue;
+        const uint64_t key = Shift(last.keys[state_], row);
+        auto [it, fresh] = index_.emplace(key, static_cast<int>(next_.keys.size()));
+        if (fresh) {
+          Add(next_, key);
+          cost_ += sizes_ / 2;
+        }
+        double* to = Ways(next_, it->second);
+        const int add = shift_[row_][choice_];
+        const std::vector<int>& live = Live(row_, row, add);
         for (int i : live) to[i + add] += from[i];
-        done += static_cast<long>(live.size()) / 8;
+        done_ += static_cast<long>(live.size()) / 8;
+        cost_ += static_cast<long>(live.size()) / 8;
       }
     }
-    layers_.push_back(std::move(next));
-    last = &layers_.back();
+    layers_.push_back(std::move(next_));
+    next_ = Layer();
+    index_.clear();
+    live_.clear();
+    state_ = 0;
   }
+  const Layer& last = rows_ == 0 ? start_ : layers_.back();
   const int target = sizes_ - 1;
-  for (size_t s = 0; s < last->keys.size(); ++s) count_ += last->ways[s * sizes_ + target];
+  for (size_t s = 0; s < last.keys.size(); ++s) count_ += Ways(last, s)[target];
   counted_ = true;
+  over_ = true;
+  return true;
 }
 
 const std::vector<int>& Positions::Live(int r, const std::vector<uint32_t>& row, int add) {
@@ -193,7 +220,7 @@ void Positions::Draw(std::mt19937_64& source, std::vector<std::vector<int>>* set
   int need = sizes_ - 1;
   std::vector<double> weights;
   const Layer& end = layers_.back();
-  for (size_t s = 0; s < end.keys.size(); ++s) weights.push_back(end.ways[s * sizes_ + need]);
+  for (size_t s = 0; s < end.keys.size(); ++s) weights.push_back(Ways(end, s)[need]);
   uint64_t key = end.keys[pick(weights)];
   std::vector<uint32_t> row(n);
   for (int r = rows_ - 1; r >= 0; --r) {
@@ -210,7 +237,7 @@ void Positions::Draw(std::mt19937_64& source, std::vector<std::vector<int>>* set
     const Layer& before = layers_[r - 1];
     weights.assign(before.keys.size(), 0);
     for (size_t s = 0; s < before.keys.size(); ++s) {
-      if (Shift(before.keys[s], row) == key && Fits(row, before.keys[s])) weights[s] = before.ways[s * sizes_ + need];
+      if (Shift(before.keys[s], row) == key && Fits(row, before.keys[s])) weights[s] = Ways(before, s)[need];
     }
     key = before.keys[pick(weights)];
   }
