@@ -11,7 +11,9 @@ namespace {
 // kSeconds of work and then names no line. Both keep a refusal from waiting on a long hunt.
 constexpr long kNodes = 40000;
 constexpr double kSeconds = 3.0;
-constexpr long kSlice = 100;
+// Nodes between looks at the clock: a node of a large file can take a tenth of a millisecond, so
+// a hundred of them could overrun a frame's slice.
+constexpr long kSlice = 10;
 
 }  // namespace
 
