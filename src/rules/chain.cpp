@@ -27,19 +27,24 @@
 // Metropolis trade of two places' occupants, so each keeps its own weight, and trades reach every
 // arrangement. Neighbouring replicas i, j trade their arrangements with chance
 // min(1, exp((beta_i - beta_j) * (broken_i - broken_j))); with replica 0 that is 1 when the
-// other's arrangement keeps every rule and 0 otherwise. Every move keeps the product of the
-// replicas' laws, whose part for replica 0 is the uniform law over the arrangements that keep
-// every rule, and each replica alone reaches every arrangement of its own (replica 0 by its
-// independence moves), so the whole tends to that product and replica 0, read as before, to the
-// uniform law. Hot replicas cross the barriers between the islands: broken rules cost them
-// little, and what they find flows down the ladder.
+// other's arrangement keeps every rule and 0 otherwise. The pairs are offered in a fixed turn,
+// (0, 1), (2, 3), ... after even moves and (1, 2), (3, 4), ... after odd ones, not by chance:
+// each offer keeps the product of the replicas' laws on its own, so any fixed order of offers
+// does too. Every move keeps that product, whose part for replica 0 is the uniform law over the
+// arrangements that keep every rule, and each replica alone reaches every arrangement of its own
+// (replica 0 by its independence moves), so the whole tends to that product and replica 0, read
+// as before, to the uniform law. Hot replicas cross the barriers between the islands: broken
+// rules cost them little, and what they find flows down the ladder. How a hot replica counts its
+// broken rules (tie by tie, or by the board's masks) changes only how fast it does, never the
+// count, so it changes nothing of the above.
 //
 // It is read after a fixed number of moves, kSweeps per place (for each replica), never when some
 // condition is first met, which would favour some arrangements. kSweeps and the ladder rest on
 // `rules_bench --mixing`: on a class of forty under the chain's files of the benchmark, chains
 // from two different starts end with the students in rows that differ no more than the number of
-// chains explains. A finite walk still remembers its start a little: the result is nearly, not
-// exactly, uniform.
+// chains explains, at half the length or sooner (the tightest file, 14 overlapping groups of 8
+// kept apart, from 128 moves per place on; the others from 64 or fewer). A finite walk still
+// remembers its start a little: the result is nearly, not exactly, uniform.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -510,7 +515,9 @@ bool Chain::Run(long moves, Arrangement* a) {
     for (Parts::Hot& h : p.hot) {
       for (int j = 0; j < p.hotSteps; ++j) p.Step(h);
     }
-    p.Exchange(Uniform(p.source, static_cast<int>(p.hot.size())));
+    // Neighbouring replicas offered a trade in turns: pairs (0, 1), (2, 3), ... after even moves,
+    // (1, 2), (3, 4), ... after odd ones.
+    for (int k = p.moves & 1; k < static_cast<int>(p.hot.size()); k += 2) p.Exchange(k);
   }
   *a = p.desks;
   return p.moves >= p.length;

@@ -122,11 +122,14 @@ class Chain {
   // Measured by `rules_bench --mixing` on a class of forty: files with fewer rules between students
   // than kTightPairs per place forget their start within kSweeps without hot replicas; the two
   // files above it (two groups of 12 kept apart with both last-time rules, 14 overlapping groups
-  // of 8) do not. On the tightest, the rules broken by a hot replica fall steeply between beta 3
-  // and 5, so the rungs sit there: hotter rungs or fewer hot moves left it far from its start.
+  // of 8) do not. On the tightest, what it takes is many Metropolis trades near beta 4 to 5, not
+  // a long ladder: with six rungs from 5 down to 3 at 16 trades each it stayed far from its start
+  // (distance 0.23 at the full length), and hotter rungs did not help; two rungs, 5 and 4, at 192
+  // trades each forget it from 128 moves per place on. Beta 4 alone hands a seating that keeps
+  // every rule down too seldom, beta 6 alone hardly moves.
   static constexpr int kTightPairs = 4;
-  static constexpr int kHot = 6, kHotSteps = 16;
-  static constexpr double kColdest = 5, kHottest = 3;
+  static constexpr int kHot = 2, kHotSteps = 192;
+  static constexpr double kColdest = 5, kHottest = 4;
 
  private:
   struct Parts;
