@@ -623,6 +623,16 @@ TEST(RulesDraw, TheHotReplicasCountBrokenRulesByMasksAsByTheTieLists) {
       MustCheck("離す: A, B\n隣: C, D\n近く: D, E", {"A", "B", "C", "D", "E", "F", "G", "H", "I"}, Free(2, 4)),
       MustCheck("離す2: A, B\n離す3: C, D\n隣: A, C\n近く: B, E\n離す: E, F", {"A", "B", "C", "D", "E", "F", "G"},
                 Free(3, 5)),
+      [] {  // with boys and girls, which the hot replicas count on their own way
+        std::map<std::string, loadnames::Sex> sexes;
+        for (const std::string& name : kSix) sexes[name] = name < "D" ? loadnames::Sex::Male : loadnames::Sex::Female;
+        std::vector<rules::Rule> list;
+        rules::Problem problem;
+        rules::Model model;
+        EXPECT_TRUE(rules::Parse("男女: 市松\n離す: A, B\n近く: C, D", &list, &problem));
+        EXPECT_TRUE(rules::Check(list, kSix, Free(2, 4), nullptr, &model, &problem, sexes)) << problem.text;
+        return model;
+      }(),
   };
   const rules::Chain::Ladder masked{3, 3, 0.5, 4}, plain{3, 3, 0.5, 4, true};
   for (const rules::Model& model : models) {

@@ -384,7 +384,44 @@ struct Chain::Parts {
     const int p = static_cast<int>(((r & 0xffffffff) * board.places) >> 32);
     int q = static_cast<int>(((r >> 32) * (board.places - 1)) >> 32);
     q += q >= p;
-    Trade(h, p, q);
+    if (board.masked && !m.mixed) {
+      Lean(h, p, q);
+    } else {
+      Trade(h, p, q);
+    }
+  }
+  // Trade with the masks and without boys and girls, the common case, kept lean: it is nearly
+  // all the time a tight file's draw takes.
+  std::vector<char> allowed;  // [student * places + place]: the board's fits, in one piece
+  std::vector<char> together;  // [kind]: keeps students together
+  void Lean(Hot& h, int p, int q) {
+    int s = h.occupant[p], t = h.occupant[q];
+    if (s < 0) std::swap(p, q), std::swap(s, t);
+    if (s < 0) return;
+    const int places = board.places, students = m.students;
+    const uint64_t bs = uint64_t(1) << s, bt = t >= 0 ? uint64_t(1) << t : 0;
+    // A student breaks a rule of its own where it is not allowed; these count as before.
+    int change = allowed[s * places + p] - allowed[s * places + q];
+    if (t >= 0) change += allowed[t * places + q] - allowed[t * places + p];
+    for (int k = 0; k < kinds; ++k) {
+      const uint64_t* around = h.around.data() + k * places;
+      const uint64_t ts = board.tied[k * students + s] & ~bt;
+      int d = Ones(ts & around[q]) - Ones(ts & around[p]);
+      if (t >= 0) {
+        const uint64_t tt = board.tied[k * students + t] & ~bs;
+        d += Ones(tt & around[p]) - Ones(tt & around[q]);
+      }
+      // Kept apart, a rule is broken by each tied student close; kept together, by each not.
+      change += together[k] ? -d : d;
+    }
+    // The rules between s and t themselves are left out: the two sit on the same two places
+    // before and after, and every rule between two students reads their places both ways alike.
+    if (change > 0 && fast->Real() >= (change < kTable ? h.accept[change] : std::exp(-h.beta * change))) return;
+    h.broken += change;
+    Move(h, p, q, bs | bt);
+    std::swap(h.occupant[p], h.occupant[q]);
+    h.at[s] = q;
+    if (t >= 0) h.at[t] = p;
   }
   void Trade(Hot& h, int p, int q) {
     int s = h.occupant[p], t = h.occupant[q];
@@ -487,6 +524,8 @@ Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrang
   if (ladder.hot > 0 && !ladder.plain) p.board.Mask();
   if (ladder.hot > 0) p.fast.emplace(source);
   p.kinds = static_cast<int>(p.board.kinds.size());
+  for (int k = 0; k < p.kinds; ++k) p.together.push_back(p.board.Together(k));
+  for (int s = 0; s < m.students; ++s) p.allowed.insert(p.allowed.end(), p.board.fits[s].begin(), p.board.fits[s].end());
   for (int k = 0; k < ladder.hot; ++k) {
     Parts::Hot& h = p.hot[k];
     h.beta = ladder.hot == 1 ? ladder.coldest
