@@ -43,7 +43,7 @@
 // `rules_bench --mixing`: on a class of forty under the chain's files of the benchmark, chains
 // from two different starts end with the students in rows that differ no more than the number of
 // chains explains, at half the length or sooner (the tightest file, 14 overlapping groups of 8
-// kept apart, from 128 moves per place on; the others from 64 or fewer). A finite walk still
+// kept apart, by 256 moves per place; the others by 64 to 256). A finite walk still
 // remembers its start a little: the result is nearly, not exactly, uniform.
 #include <algorithm>
 #include <array>

@@ -125,8 +125,8 @@ class Chain {
   // of 8) do not. On the tightest, what it takes is many Metropolis trades near beta 4 to 5, not
   // a long ladder: with six rungs from 5 down to 3 at 16 trades each it stayed far from its start
   // (distance 0.23 at the full length), and hotter rungs did not help; two rungs, 5 and 4, at 192
-  // trades each forget it from 128 moves per place on. Beta 4 alone hands a seating that keeps
-  // every rule down too seldom, beta 6 alone hardly moves.
+  // trades each forget it by 256 moves per place (0.13 at 128), half the length. Beta 4 alone
+  // hands a seating that keeps every rule down too seldom, beta 6 alone hardly moves.
   static constexpr int kTightPairs = 4;
   static constexpr int kHot = 2, kHotSteps = 192;
   static constexpr double kColdest = 5, kHottest = 4;
