@@ -762,6 +762,50 @@ TEST(RulesDraw, TheChainCrossesWhatSwapsAloneCannotAndMatchesFullEnumeration) {
   }
 }
 
+TEST(RulesDraw, TheHotReplicasCountBrokenRulesByMasksAsByTheTieLists) {
+  // With 64 students or fewer the hot replicas count the rules a seating breaks from bitmasks of
+  // who sits close to each place, kept up to date as students trade places. A slip there changes
+  // which trades they take: the same seed with the masks and without must walk the very same
+  // way, on rooms with every kind of rule between students, empty desks and a student without one.
+  const std::vector<std::string> four = {"A", "B", "C", "D"};
+  const rules::Chart previous = {{"A", "B", "C"}, {"D", "", ""}, {"", "", ""}};
+  const rules::Model models[] = {
+      MustCheck("前回の隣と離す", four, Free(3, 3), &previous),
+      MustCheck("離す: A, B\n隣: C, D\n近く: D, E", {"A", "B", "C", "D", "E", "F", "G", "H", "I"}, Free(2, 4)),
+      MustCheck("離す2: A, B\n離す3: C, D\n隣: A, C\n近く: B, E\n離す: E, F", {"A", "B", "C", "D", "E", "F", "G"},
+                Free(3, 5)),
+      [] {  // with boys and girls, which the hot replicas count on their own way
+        std::map<std::string, loadnames::Sex> sexes;
+        for (const std::string& name : kSix) sexes[name] = name < "D" ? loadnames::Sex::Male : loadnames::Sex::Female;
+        std::vector<rules::Rule> list;
+        rules::Problem problem;
+        rules::Model model;
+        EXPECT_TRUE(rules::Parse("男女: 市松\n離す: A, B\n近く: C, D", &list, &problem));
+        EXPECT_TRUE(rules::Check(list, kSix, Free(2, 4), nullptr, &model, &problem, sexes)) << problem.text;
+        return model;
+      }(),
+  };
+  const rules::Chain::Ladder masked{3, 3, 0.5, 4}, plain{3, 3, 0.5, 4, true};
+  for (const rules::Model& model : models) {
+    rules::Arrangement first;
+    std::mt19937_64 searching(7);
+    rules::Search search(model, searching);
+    while (!search.Run(1000, &first)) {
+    }
+    std::mt19937_64 one(5), other(5);
+    rules::Exact exactOne(model), exactOther(model);
+    rules::Chain fast(model, one, exactOne, first, &masked), slow(model, other, exactOther, first, &plain);
+    rules::Arrangement a, b;
+    bool done = false;
+    for (long k = 0; !done; ++k) {
+      done = fast.Run(1, &a);
+      ASSERT_EQ(slow.Run(1, &b), done);
+      ASSERT_EQ(a, b) << "move " << k;
+    }
+    EXPECT_EQ(one(), other());
+  }
+}
+
 TEST(RulesDraw, ChainsFromTwoDifferentStartsEndAlikeOnAClassOfForty) {
   // Where the chain began must not show in where it ends: chains from one first seating and
   // chains from another, compared over the rows some students end in (two-sample chi-square).

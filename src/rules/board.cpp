@@ -46,6 +46,34 @@ bool Board::Holds(const Tie& tie, int place, int otherPlace) const {
   return tie.what == Tie::Beside ? x.first == y.first && std::abs(x.second - y.second) == 1 : Neighbours(x, y);
 }
 
+void Board::Mask() {
+  masked = m.students <= 64;
+  const int kindCount = static_cast<int>(kinds.size());
+  tied.assign(static_cast<size_t>(kindCount) * m.students, 0);
+  tiedAny.assign(m.students, 0);
+  for (int s = 0; s < m.students && masked; ++s) {
+    for (const Tie& tie : ties[s]) {
+      uint64_t& mask = tied[static_cast<size_t>(tie.table) * m.students + s];
+      if (mask >> tie.other & 1) masked = false;  // a pair tied twice counts twice in the lists
+      mask |= uint64_t(1) << tie.other;
+      tiedAny[s] |= uint64_t(1) << tie.other;
+    }
+  }
+  if (masked) {
+    close.assign(kindCount, std::vector<std::vector<int>>(places));
+    for (int k = 0; k < kindCount; ++k) {
+      for (int x = 0; x < deskCount; ++x) {
+        for (int y = 0; y < deskCount; ++y) {
+          if (y != x && table[k][static_cast<size_t>(x) * places + y] == Together(k)) close[k][x].push_back(y);
+        }
+      }
+    }
+  } else {
+    tied.clear();
+    tiedAny.clear();
+  }
+}
+
 int Board::Broken(int s, int place, const std::vector<int>& at) const {
   int broken = 0;
   for (const Tie& tie : ties[s]) broken += !Kept(tie, place, at[tie.other]);

@@ -27,22 +27,29 @@
 // Metropolis trade of two places' occupants, so each keeps its own weight, and trades reach every
 // arrangement. Neighbouring replicas i, j trade their arrangements with chance
 // min(1, exp((beta_i - beta_j) * (broken_i - broken_j))); with replica 0 that is 1 when the
-// other's arrangement keeps every rule and 0 otherwise. Every move keeps the product of the
-// replicas' laws, whose part for replica 0 is the uniform law over the arrangements that keep
-// every rule, and each replica alone reaches every arrangement of its own (replica 0 by its
-// independence moves), so the whole tends to that product and replica 0, read as before, to the
-// uniform law. Hot replicas cross the barriers between the islands: broken rules cost them
-// little, and what they find flows down the ladder.
+// other's arrangement keeps every rule and 0 otherwise. The pairs are offered in a fixed turn,
+// (0, 1), (2, 3), ... after even moves and (1, 2), (3, 4), ... after odd ones, not by chance:
+// each offer keeps the product of the replicas' laws on its own, so any fixed order of offers
+// does too. Every move keeps that product, whose part for replica 0 is the uniform law over the
+// arrangements that keep every rule, and each replica alone reaches every arrangement of its own
+// (replica 0 by its independence moves), so the whole tends to that product and replica 0, read
+// as before, to the uniform law. Hot replicas cross the barriers between the islands: broken
+// rules cost them little, and what they find flows down the ladder. How a hot replica counts its
+// broken rules (tie by tie, or by the board's masks) changes only how fast it does, never the
+// count, so it changes nothing of the above.
 //
 // It is read after a fixed number of moves, kSweeps per place (for each replica), never when some
 // condition is first met, which would favour some arrangements. kSweeps and the ladder rest on
 // `rules_bench --mixing`: on a class of forty under the chain's files of the benchmark, chains
 // from two different starts end with the students in rows that differ no more than the number of
-// chains explains. A finite walk still remembers its start a little: the result is nearly, not
-// exactly, uniform.
+// chains explains, at half the length or sooner (the tightest file, 14 overlapping groups of 8
+// kept apart, by 256 moves per place; the others by 64 to 256). A finite walk still
+// remembers its start a little: the result is nearly, not exactly, uniform.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <optional>
 
 #include "rules/parts.h"
 
@@ -51,6 +58,44 @@ namespace rules {
 namespace {
 
 constexpr int kIndependenceEvery = 16;  // one move in this many is an independence move
+
+// The hot replicas' own random numbers (xoshiro256**): they take two a trade, millions a draw,
+// where the draw's generator spent more time refilling its state than the trades took. Seeded
+// from the draw's source, so a draw still follows from its seed alone.
+class Fast {
+ public:
+  explicit Fast(std::mt19937_64& from) {
+    for (uint64_t& x : s_) x = from();
+    if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;  // the one state it never leaves
+  }
+  uint64_t operator()() {
+    const uint64_t out = std::rotl(s_[1] * 5, 7) * 9, t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = std::rotl(s_[3], 45);
+    return out;
+  }
+  double Real() { return static_cast<double>((*this)() >> 11) * 0x1.0p-53; }  // uniform in [0, 1)
+
+ private:
+  uint64_t s_[4];
+};
+
+// Ones in a mask: one instruction where the target has it, a few shifts where the build does
+// not assume it (a call into the compiler's library would cost more than the rest of a trade).
+int Ones(uint64_t x) {
+#if defined(__POPCNT__) || defined(__wasm__)
+  return std::popcount(x);
+#else
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return static_cast<int>((x * 0x0101010101010101) >> 56);
+#endif
+}
 
 }  // namespace
 
@@ -257,10 +302,12 @@ struct Chain::Parts {
     std::vector<std::array<int, 2>> offs;
     int broken = 0, excess = 0;
     std::vector<double> accept;  // [n]: exp(-beta * n), for n up to kTable
+    // With the board's masks: [kind * places + place], the students at the places close to it.
+    std::vector<uint64_t> around;
   };
   static constexpr int kTable = 64;
   std::vector<Hot> hot;
-  double Real() { return static_cast<double>(source() >> 11) * 0x1.0p-53; }
+  std::optional<Fast> fast;  // made with the hot replicas
 
   // The rules of s at place broken towards the others where h puts them, but for those with skip.
   int Broken(const Hot& h, int s, int place, int skip) const {
@@ -273,16 +320,54 @@ struct Chain::Parts {
   // The rules between s at x and t at y broken.
   int Between(int s, int x, int t, int y) const {
     int n = 0;
+    if (board.masked) {
+      if (!(board.tiedAny[s] >> t & 1)) return 0;
+      for (int k = 0; k < kinds; ++k) {
+        n += (board.tied[k * m.students + s] >> t & 1) && !board.table[k][static_cast<size_t>(x) * board.places + y];
+      }
+      return n;
+    }
     for (const Board::Tie& tie : board.ties[s]) {
       if (tie.other == t) n += !board.Kept(tie, x, y);
     }
     return n;
   }
+  // The same as Broken from the masks: the rules of s at place broken towards the students not
+  // in skip.
+  int Masked(const Hot& h, int s, int place, uint64_t skip) const {
+    int n = !board.fits[s][place];
+    for (int k = 0; k < kinds; ++k) {
+      const uint64_t tied = board.tied[k * m.students + s] & ~skip;
+      const uint64_t close = tied & h.around[k * board.places + place];
+      n += Ones(board.Together(k) ? tied ^ close : close);
+    }
+    return n;
+  }
+  // The masks of who sits close to each place, from where h puts everyone.
+  void Surround(Hot& h) const {
+    h.around.assign(static_cast<size_t>(kinds) * board.places, 0);
+    for (int s = 0; s < m.students; ++s) {
+      for (int k = 0; k < kinds; ++k) {
+        for (int x : board.close[k][h.at[s]]) h.around[k * board.places + x] |= uint64_t(1) << s;
+      }
+    }
+  }
+  // s and t trade places p and q (t may be none): each leaves the masks of the places close to
+  // where it was and joins those close to where it goes, one exclusive or for both.
+  void Move(Hot& h, int p, int q, uint64_t both) const {
+    for (int k = 0; k < kinds; ++k) {
+      uint64_t* around = h.around.data() + k * board.places;
+      for (int x : board.close[k][p]) around[x] ^= both;
+      for (int x : board.close[k][q]) around[x] ^= both;
+    }
+  }
   void Reckon(Hot& h) {
     h.offs.assign(rows, {0, 0});
     h.broken = 0;
+    if (board.masked) Surround(h);
     for (int s = 0; s < m.students; ++s) {
-      h.broken += 2 * !board.fits[s][h.at[s]] + board.Broken(s, h.at[s], h.at);
+      h.broken += board.masked ? !board.fits[s][h.at[s]] + Masked(h, s, h.at[s], 0)
+                               : 2 * !board.fits[s][h.at[s]] + board.Broken(s, h.at[s], h.at);
       if (m.mixed) Count(h.offs, s, h.at[s], 1);
     }
     h.broken /= 2;  // each rule between two students was counted from both sides
@@ -295,18 +380,65 @@ struct Chain::Parts {
   void Step(Hot& h) {
     // Both places from one draw: any law over the pairs that does not look at the arrangement
     // keeps the move symmetric, so the tiny unevenness of a multiply-shift does no harm.
-    const uint64_t r = source();
+    const uint64_t r = (*fast)();
     const int p = static_cast<int>(((r & 0xffffffff) * board.places) >> 32);
     int q = static_cast<int>(((r >> 32) * (board.places - 1)) >> 32);
     q += q >= p;
-    Trade(h, p, q);
+    if (board.masked && !m.mixed) {
+      Lean(h, p, q);
+    } else {
+      Trade(h, p, q);
+    }
+  }
+  // Trade with the masks and without boys and girls, the common case, kept lean: it is nearly
+  // all the time a tight file's draw takes.
+  std::vector<char> allowed;  // [student * places + place]: the board's fits, in one piece
+  std::vector<char> together;  // [kind]: keeps students together
+  void Lean(Hot& h, int p, int q) {
+    int s = h.occupant[p], t = h.occupant[q];
+    if (s < 0) std::swap(p, q), std::swap(s, t);
+    if (s < 0) return;
+    const int places = board.places, students = m.students;
+    const uint64_t bs = uint64_t(1) << s, bt = t >= 0 ? uint64_t(1) << t : 0;
+    // A student breaks a rule of its own where it is not allowed; these count as before.
+    int change = allowed[s * places + p] - allowed[s * places + q];
+    if (t >= 0) change += allowed[t * places + q] - allowed[t * places + p];
+    for (int k = 0; k < kinds; ++k) {
+      const uint64_t* around = h.around.data() + k * places;
+      const uint64_t ts = board.tied[k * students + s] & ~bt;
+      int d = Ones(ts & around[q]) - Ones(ts & around[p]);
+      if (t >= 0) {
+        const uint64_t tt = board.tied[k * students + t] & ~bs;
+        d += Ones(tt & around[p]) - Ones(tt & around[q]);
+      }
+      // Kept apart, a rule is broken by each tied student close; kept together, by each not.
+      change += together[k] ? -d : d;
+    }
+    // The rules between s and t themselves are left out: the two sit on the same two places
+    // before and after, and every rule between two students reads their places both ways alike.
+    if (change > 0 && fast->Real() >= (change < kTable ? h.accept[change] : std::exp(-h.beta * change))) return;
+    h.broken += change;
+    Move(h, p, q, bs | bt);
+    std::swap(h.occupant[p], h.occupant[q]);
+    h.at[s] = q;
+    if (t >= 0) h.at[t] = p;
   }
   void Trade(Hot& h, int p, int q) {
     int s = h.occupant[p], t = h.occupant[q];
     if (s < 0) std::swap(p, q), std::swap(s, t);
     if (s < 0) return;
-    int change = Broken(h, s, q, t) - Broken(h, s, p, t);
-    if (t >= 0) change += Broken(h, t, p, s) - Broken(h, t, q, s) + Between(s, q, t, p) - Between(s, p, t, q);
+    int change = 0;
+    uint64_t both = 0;  // with the masks, the bits of s and t
+    if (board.masked) {
+      const uint64_t bs = uint64_t(1) << s, bt = t >= 0 ? uint64_t(1) << t : 0;
+      both = bs | bt;
+      change = Masked(h, s, q, bt) - Masked(h, s, p, bt);
+      if (t >= 0) change += Masked(h, t, p, bs) - Masked(h, t, q, bs);
+    } else {
+      change = Broken(h, s, q, t) - Broken(h, s, p, t);
+      if (t >= 0) change += Broken(h, t, p, s) - Broken(h, t, q, s);
+    }
+    if (t >= 0) change += Between(s, q, t, p) - Between(s, p, t, q);
     int excess = h.excess;
     if (m.mixed) {
       Count(h.offs, s, p, -1), Count(h.offs, s, q, 1);
@@ -314,7 +446,7 @@ struct Chain::Parts {
       excess = Excess(h.offs);
       change += excess - h.excess;
     }
-    if (change > 0 && Real() >= (change < kTable ? h.accept[change] : std::exp(-h.beta * change))) {
+    if (change > 0 && fast->Real() >= (change < kTable ? h.accept[change] : std::exp(-h.beta * change))) {
       if (m.mixed) {
         Count(h.offs, s, q, -1), Count(h.offs, s, p, 1);
         Count(h.offs, t, p, -1), Count(h.offs, t, q, 1);
@@ -323,6 +455,7 @@ struct Chain::Parts {
     }
     h.broken += change;
     h.excess = excess;
+    if (board.masked) Move(h, p, q, both);
     std::swap(h.occupant[p], h.occupant[q]);
     h.at[s] = q;
     if (t >= 0) h.at[t] = p;
@@ -338,19 +471,21 @@ struct Chain::Parts {
       std::swap(occupant, h.occupant);
       std::swap(offs, h.offs);
       for (int s = 0; s < m.students; ++s) desks[s] = board.Desk(at[s]);
+      if (board.masked) Surround(h);
       return;
     }
     Hot& a = hot[k - 1];
     Hot& b = hot[k];
     const double x = (a.beta - b.beta) * (a.broken - b.broken);
-    if (x < 0 && Real() >= std::exp(x)) return;
+    if (x < 0 && fast->Real() >= std::exp(x)) return;
     std::swap(a.at, b.at);
     std::swap(a.occupant, b.occupant);
     std::swap(a.offs, b.offs);
+    std::swap(a.around, b.around);
     std::swap(a.broken, b.broken);
     std::swap(a.excess, b.excess);
   }
-  int rows = 0, columns = 0, hotSteps = 1;
+  int rows = 0, columns = 0, hotSteps = 1, kinds = 0;
   std::vector<int> deskAt;  // [row * columns + column]: the desk there, -1 for none
   static constexpr int kMostBlock = 4;
   std::vector<int> block, who, picked;
@@ -386,6 +521,11 @@ Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrang
   const Ladder ladder = given ? *given : For(m);
   p.hotSteps = ladder.steps;
   p.hot.resize(ladder.hot);
+  if (ladder.hot > 0 && !ladder.plain) p.board.Mask();
+  if (ladder.hot > 0) p.fast.emplace(source);
+  p.kinds = static_cast<int>(p.board.kinds.size());
+  for (int k = 0; k < p.kinds; ++k) p.together.push_back(p.board.Together(k));
+  for (int s = 0; s < m.students; ++s) p.allowed.insert(p.allowed.end(), p.board.fits[s].begin(), p.board.fits[s].end());
   for (int k = 0; k < ladder.hot; ++k) {
     Parts::Hot& h = p.hot[k];
     h.beta = ladder.hot == 1 ? ladder.coldest
@@ -414,7 +554,9 @@ bool Chain::Run(long moves, Arrangement* a) {
     for (Parts::Hot& h : p.hot) {
       for (int j = 0; j < p.hotSteps; ++j) p.Step(h);
     }
-    p.Exchange(Uniform(p.source, static_cast<int>(p.hot.size())));
+    // Neighbouring replicas offered a trade in turns: pairs (0, 1), (2, 3), ... after even moves,
+    // (1, 2), (3, 4), ... after odd ones.
+    for (int k = p.moves & 1; k < static_cast<int>(p.hot.size()); k += 2) p.Exchange(k);
   }
   *a = p.desks;
   return p.moves >= p.length;

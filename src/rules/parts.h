@@ -60,6 +60,21 @@ struct Board {
   bool Holds(const Tie& tie, int place, int otherPlace) const;
   // The rules of `s` at `place` broken towards the others where `at` puts them.
   int Broken(int s, int place, const std::vector<int>& at) const;
+
+  // The same rules as bitmasks over the students, for the chain's hot replicas, which ask how
+  // many rules a student breaks at a place millions of times a draw: with the students at the
+  // places close to a place kept as one mask, the count is a popcount. Only with 64 students or
+  // fewer, and each pair tied at most once by a kind of rule (as the tie lists count it);
+  // otherwise `masked` stays false and the lists above answer. Made by Mask, not by default.
+  void Mask();
+  bool masked = false;
+  std::vector<uint64_t> tied;  // [kind * students + s]: the students s is tied to by that kind
+  std::vector<uint64_t> tiedAny;  // [s]: by any kind
+  // [kind][place]: the other places close to it for that kind: where a rule kept apart is broken,
+  // or where a rule kept together is kept. Empty for the places without a desk.
+  std::vector<std::vector<std::vector<int>>> close;
+  // Whether the kind keeps students together (broken unless close) rather than apart.
+  bool Together(int kind) const { return kinds[kind].first != Tie::Apart; }
 };
 
 // A local search for a first arrangement that keeps every rule (search.cpp). What it finds is
@@ -88,6 +103,9 @@ class Chain {
     int hot = 0;
     double coldest = 0, hottest = 0;
     int steps = 0;
+    // Count the rules the hot replicas break tie by tie even where the board's masks could: the
+    // same walk, more slowly (for tests).
+    bool plain = false;
   };
   // The ladder used for this class and rules: none where the rules between students are few.
   static Ladder For(const Model& m);
@@ -104,11 +122,14 @@ class Chain {
   // Measured by `rules_bench --mixing` on a class of forty: files with fewer rules between students
   // than kTightPairs per place forget their start within kSweeps without hot replicas; the two
   // files above it (two groups of 12 kept apart with both last-time rules, 14 overlapping groups
-  // of 8) do not. On the tightest, the rules broken by a hot replica fall steeply between beta 3
-  // and 5, so the rungs sit there: hotter rungs or fewer hot moves left it far from its start.
+  // of 8) do not. On the tightest, what it takes is many Metropolis trades near beta 4 to 5, not
+  // a long ladder: with six rungs from 5 down to 3 at 16 trades each it stayed far from its start
+  // (distance 0.23 at the full length), and hotter rungs did not help; two rungs, 5 and 4, at 192
+  // trades each forget it by 256 moves per place (0.13 at 128), half the length. Beta 4 alone
+  // hands a seating that keeps every rule down too seldom, beta 6 alone hardly moves.
   static constexpr int kTightPairs = 4;
-  static constexpr int kHot = 6, kHotSteps = 16;
-  static constexpr double kColdest = 5, kHottest = 3;
+  static constexpr int kHot = 2, kHotSteps = 192;
+  static constexpr double kColdest = 5, kHottest = 4;
 
  private:
   struct Parts;
