@@ -524,8 +524,10 @@ Chain::Chain(const Model& m, std::mt19937_64& source, Exact& exact, const Arrang
   if (ladder.hot > 0 && !ladder.plain) p.board.Mask();
   if (ladder.hot > 0) p.fast.emplace(source);
   p.kinds = static_cast<int>(p.board.kinds.size());
-  for (int k = 0; k < p.kinds; ++k) p.together.push_back(p.board.Together(k));
-  for (int s = 0; s < m.students; ++s) p.allowed.insert(p.allowed.end(), p.board.fits[s].begin(), p.board.fits[s].end());
+  if (p.board.masked && !m.mixed) {  // only the lean trade reads these
+    for (int k = 0; k < p.kinds; ++k) p.together.push_back(p.board.Together(k));
+    for (int s = 0; s < m.students; ++s) p.allowed.insert(p.allowed.end(), p.board.fits[s].begin(), p.board.fits[s].end());
+  }
   for (int k = 0; k < ladder.hot; ++k) {
     Parts::Hot& h = p.hot[k];
     h.beta = ladder.hot == 1 ? ladder.coldest
